@@ -22,6 +22,7 @@ TEST_F(SimTest, BaudRateSwitchLeavesOnlyTheNewSpeedUnderstood)
     ASSERT_TRUE(client.SetBaud(9600));
     EXPECT_EQ(AskOne("BUSY"), "0");
 
+    ASSERT_TRUE(sim->WaitForRequests(5, SimClient::kTimeoutMs));
     const std::vector<RequestRecord> log = sim->Requests();
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[0].text, "SETUP_BAUDRATE 115200");
