@@ -96,8 +96,8 @@ bool ParseDateFields(time_t& value, std::string& line)
     std::array<long, 5> f{};
     if (!ParseFiveInts(f, line))
         return false;
-    if (!InRange(f[0], 1, 31) || !InRange(f[1], 1, 12) || !InRange(f[2], 1970, 2200) || !InRange(f[3], 0, 23) ||
-        !InRange(f[4], 0, 59))
+    if (!InRange(f[0], 1, 31) || !InRange(f[1], 1, 12) || !InRange(f[2], 1970, 2200) ||
+        !InRange(f[3], 0, 23) || !InRange(f[4], 0, 59))
         return false;
     value = LocalTimeOf(f);
     return true;

@@ -37,7 +37,8 @@ TEST_F(SimTest, BaudRateSwitchLeavesOnlyTheNewSpeedUnderstood)
 TEST_F(SimTest, UnknownBaudRateIsRefusedAtTheOldSpeed)
 {
     Start();
-    for (const char* bad : {"SETUP_BAUDRATE 12345", "SETUP_BAUDRATE", "SETUP_BAUDRATE 9600x", "SETUP_BAUDRATE -9600"})
+    for (const char* bad :
+         {"SETUP_BAUDRATE 12345", "SETUP_BAUDRATE", "SETUP_BAUDRATE 9600x", "SETUP_BAUDRATE -9600"})
         EXPECT_EQ(AskOne(bad), "ERROR") << bad;
     EXPECT_EQ(sim->State().baud, 9600);
     ExpectNoMoreLines();

@@ -48,15 +48,58 @@ TEST(CommandLine, DefaultsGiveAPlausibleLogger)
 
 TEST(CommandLine, OptionsFillTheConfiguration)
 {
-    const CommandLine c = Parse({"--link", "/tmp/x", "--type=TEL-57 /500", "--serial", "S1", "--firmware",
-                                 "SW VERSION 4.2.0", "--no-mark", "--probe",
-                                 "2,\"T\",1.5,2.5,300.0,1.25,\"S\",\"G\",\"a, b\"", "--logged", "1",
-                                 "--clock-offset", "-60", "--runtime", "0,1,0,L", "--readings", "4", "--seed", "7",
-                                 "--weak-every", "2", "--overload-every", "3", "--mark-after", "1", "--capacity",
-                                 "100", "--supply", "11.5", "--weak-supply", "--busy-script", "3,3,1",
-                                 "--fast-polls", "2", "--measure-polls", "0", "--baud", "19200", "--fault",
-                                 "STATUS=error", "--fault", "READ_ALL=wait:2", "--wait-ms", "5", "--split-ms", "6",
-                                 "--cr-only", "--pace", "--verbose", "--log", "/tmp/log"});
+    const CommandLine c = Parse({"--link",
+                                 "/tmp/x",
+                                 "--type=TEL-57 /500",
+                                 "--serial",
+                                 "S1",
+                                 "--firmware",
+                                 "SW VERSION 4.2.0",
+                                 "--no-mark",
+                                 "--probe",
+                                 "2,\"T\",1.5,2.5,300.0,1.25,\"S\",\"G\",\"a, b\"",
+                                 "--logged",
+                                 "1",
+                                 "--clock-offset",
+                                 "-60",
+                                 "--runtime",
+                                 "0,1,0,L",
+                                 "--readings",
+                                 "4",
+                                 "--seed",
+                                 "7",
+                                 "--weak-every",
+                                 "2",
+                                 "--overload-every",
+                                 "3",
+                                 "--mark-after",
+                                 "1",
+                                 "--capacity",
+                                 "100",
+                                 "--supply",
+                                 "11.5",
+                                 "--weak-supply",
+                                 "--busy-script",
+                                 "3,3,1",
+                                 "--fast-polls",
+                                 "2",
+                                 "--measure-polls",
+                                 "0",
+                                 "--baud",
+                                 "19200",
+                                 "--fault",
+                                 "STATUS=error",
+                                 "--fault",
+                                 "READ_ALL=wait:2",
+                                 "--wait-ms",
+                                 "5",
+                                 "--split-ms",
+                                 "6",
+                                 "--cr-only",
+                                 "--pace",
+                                 "--verbose",
+                                 "--log",
+                                 "/tmp/log"});
     const LoggerState& l = c.config.logger;
     EXPECT_EQ(c.linkPath, "/tmp/x");
     EXPECT_EQ(c.logPath, "/tmp/log");
@@ -131,14 +174,16 @@ TEST(CommandLine, HelpNamesEveryOptionAndFault)
 {
     EXPECT_TRUE(Parse({"--help"}).help);
     const std::string help = HelpText();
-    for (const char* word : {"--link", "--fault", "--busy-script", "--pace", "--cr-only", "--probe", "--mark-after",
-                             "silence", "error", "busy", "reply", "wait", "split", "corrupt", "hangup"})
+    for (const char* word :
+         {"--link", "--fault", "--busy-script", "--pace", "--cr-only", "--probe", "--mark-after", "silence",
+          "error", "busy", "reply", "wait", "split", "corrupt", "hangup"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
 TEST(Program, PrintsTheDeviceLinksItAndEndsOnSigterm)
 {
-    const std::string link = std::string(TARVOS_BINARY_DIR) + "/tellur-sim-test-link-" + std::to_string(getpid());
+    const std::string link =
+        std::string(TARVOS_BINARY_DIR) + "/tellur-sim-test-link-" + std::to_string(getpid());
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     posix_spawn_file_actions_t actions;

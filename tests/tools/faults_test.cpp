@@ -84,9 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SimTest, FaultRulesCountTheRequestsTheyWatch)
 {
-    Start(WithFaults({}, {"STATUS#2x2=error", "TYPE#3x0=error", "SETUP_PROBE 2=error", "START=error",
-                          "READ_U=error"}));
-    const std::vector<std::string> status = {AskOne("STATUS"), AskOne("STATUS"), AskOne("STATUS"), AskOne("STATUS")};
+    Start(WithFaults(
+        {}, {"STATUS#2x2=error", "TYPE#3x0=error", "SETUP_PROBE 2=error", "START=error", "READ_U=error"}));
+    const std::vector<std::string> status = {AskOne("STATUS"), AskOne("STATUS"), AskOne("STATUS"),
+                                             AskOne("STATUS")};
     EXPECT_NE(status[0], "ERROR");
     EXPECT_EQ(status[1], "ERROR");
     EXPECT_EQ(status[2], "ERROR");
@@ -185,7 +186,8 @@ TEST_F(SimTest, SplitWithCrOnlyLineEndsCutsBeforeTheCr)
     Start(config);
     EXPECT_EQ(AskOne("BUSY"), "0");
     ASSERT_TRUE(sim->WaitForRequests(1, SimClient::kTimeoutMs));
-    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"<- BUSY    (faults: BUSY=split)", "-> 0", "-> \\r"}));
+    EXPECT_EQ(capture.Lines(),
+              (std::vector<std::string>{"<- BUSY    (faults: BUSY=split)", "-> 0", "-> \\r"}));
 }
 
 TEST_F(SimTest, HangUpClosesTheDevice)
@@ -256,8 +258,9 @@ TEST(FaultRules, WrittenFormsAreRead)
 
 TEST(FaultRules, MalformedFormsAreRefusedWithAReason)
 {
-    for (const char* bad : {"STATUS", "=error", "STATUS=", "STATUS=explode", "STATUS#0=error", "STATUS#x=error",
-                            "STATUS=wait:0", "STATUS=corrupt:x", "STATUS=silence:1", "#2=error"}) {
+    for (const char* bad :
+         {"STATUS", "=error", "STATUS=", "STATUS=explode", "STATUS#0=error", "STATUS#x=error",
+          "STATUS=wait:0", "STATUS=corrupt:x", "STATUS=silence:1", "#2=error"}) {
         std::string error;
         EXPECT_FALSE(ParseFaultRule(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

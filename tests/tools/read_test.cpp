@@ -54,10 +54,10 @@ TEST_F(SimTest, MeasurementLinesCarryEveryStoredReading)
 {
     SimulatorConfig config = WithReadings(5);
     auto& readings = config.logger.readings;
-    readings[1].values[0][1] = std::nan("");            // Iac of probe 1 overloaded
-    readings[1].values[1][4] = std::nan("");            // Idc of probe 2 overloaded
-    readings[2].measured[1] = false;                    // probe 2 not logged
-    readings[3].status = kStatusPowerWeak | 0x81;       // weak supply, two more fault bits
+    readings[1].values[0][1] = std::nan("");      // Iac of probe 1 overloaded
+    readings[1].values[1][4] = std::nan("");      // Idc of probe 2 overloaded
+    readings[2].measured[1] = false;              // probe 2 not logged
+    readings[3].status = kStatusPowerWeak | 0x81; // weak supply, two more fault bits
     readings[3].power = 5.8;
     Start(config);
 
@@ -157,8 +157,8 @@ TEST_F(SimTest, ReadWithMarkAnswersOkTwice)
 TEST_F(SimTest, EmptyMemoryAnswersErrorLogIsEmpty)
 {
     Start();
-    for (const char* request : {"READ", "READ_FIRST", "READ_ALL", "READ_LAST", "READ_U", "READ_U 01,01,1970,00,00",
-                                "READ_U 01,03,2024,00,00 02,03,2024,00,00"}) {
+    for (const char* request : {"READ", "READ_FIRST", "READ_ALL", "READ_LAST", "READ_U",
+                                "READ_U 01,01,1970,00,00", "READ_U 01,03,2024,00,00 02,03,2024,00,00"}) {
         const std::string reply = AskOne(request);
         EXPECT_EQ(reply, "ERROR LOG IS EMPTY") << request;
         ExpectNoMoreLines();

@@ -69,8 +69,9 @@ TEST(Readings, MeasurementLineHasNineteenCommaSeparatedTokens)
     r.time = LocalTime({5, 3, 2024, 7, 4, 0});
     r.power = 12.6;
     r.status = 0x8A;
-    EXPECT_EQ(FormatMeasurementLine(r), "1.500,2.250,0.25000,0.24125,-0.500,-0.875,0.000,OL,0.10000,0.20000,0.300,"
-                                        "0.400,05,03,2024,07,04,12.60,8A");
+    EXPECT_EQ(FormatMeasurementLine(r),
+              "1.500,2.250,0.25000,0.24125,-0.500,-0.875,0.000,OL,0.10000,0.20000,0.300,"
+              "0.400,05,03,2024,07,04,12.60,8A");
     r.measured[1] = false;
     EXPECT_EQ(FormatMeasurementLine(r), "1.500,2.250,0.25000,0.24125,-0.500,-0.875,-.-,-.-,-.-,-.-,-.-,-.-,"
                                         "05,03,2024,07,04,12.60,8A");

@@ -90,7 +90,8 @@ TEST_F(SimTest, LoggedProbesAreReadAndSet)
     EXPECT_EQ(AskOne("SETUP_LOGPROBE"), "2");
     EXPECT_EQ(AskOne("SETUP_LOGPROBE 1,2"), "OK");
     EXPECT_EQ(AskOne("SETUP_LOGPROBE"), "1,2");
-    for (const char* bad : {"SETUP_LOGPROBE 3", "SETUP_LOGPROBE 2,1", "SETUP_LOGPROBE 1,", "SETUP_LOGPROBE x"})
+    for (const char* bad :
+         {"SETUP_LOGPROBE 3", "SETUP_LOGPROBE 2,1", "SETUP_LOGPROBE 1,", "SETUP_LOGPROBE x"})
         EXPECT_EQ(AskOne(bad), "ERROR") << bad;
     EXPECT_EQ(AskOne("SETUP_LOGPROBE"), "1,2");
 }
@@ -130,8 +131,9 @@ TEST_F(SimTest, ProbeSetRequestAsTheProgramWritesItIsStored)
 {
     Start();
     // Numbers "%#9.4f" / "%#9.3f", padded with blanks; a value that is not above zero as "---".
-    EXPECT_EQ(AskOne("SETUP_PROBE 2,\"ER-100\",  12.3456,      ---,  500.000,    2.500,\"S 7\",\"TAG\",\"a, b\""),
-              "OK");
+    EXPECT_EQ(
+        AskOne("SETUP_PROBE 2,\"ER-100\",  12.3456,      ---,  500.000,    2.500,\"S 7\",\"TAG\",\"a, b\""),
+        "OK");
     const ProbeCertificate stored = sim->State().probes[1];
     EXPECT_EQ(stored.type, "ER-100");
     EXPECT_DOUBLE_EQ(stored.certRr, 12.3456);
@@ -154,12 +156,12 @@ TEST_F(SimTest, MalformedProbeSetRequestsAreRefused)
     Start();
     const ProbeCertificate before = sim->State().probes[0];
     for (const char* bad : {
-             "SETUP_PROBE 3,\"T\",1.0,1.0,1.0,1.0,\"S\",\"G\",\"D\"",      // no such probe
-             "SETUP_PROBE 1,\"T\",1.0,1.0,1.0,\"S\",\"G\",\"D\"",          // a field missing
-             "SETUP_PROBE 1,T,1.0,1.0,1.0,1.0,\"S\",\"G\",\"D\"",          // text not quoted
-             "SETUP_PROBE 1,\"T\",abc,1.0,1.0,1.0,\"S\",\"G\",\"D\"",      // not a number
+             "SETUP_PROBE 3,\"T\",1.0,1.0,1.0,1.0,\"S\",\"G\",\"D\"",       // no such probe
+             "SETUP_PROBE 1,\"T\",1.0,1.0,1.0,\"S\",\"G\",\"D\"",           // a field missing
+             "SETUP_PROBE 1,T,1.0,1.0,1.0,1.0,\"S\",\"G\",\"D\"",           // text not quoted
+             "SETUP_PROBE 1,\"T\",abc,1.0,1.0,1.0,\"S\",\"G\",\"D\"",       // not a number
              "SETUP_PROBE 1,\"T\",1.0,1.0,1.0,1.0,\"S\",\"G\",\"D\",\"E\"", // one too many
-             "SETUP_PROBE 1,\"T\",inf,1.0,1.0,1.0,\"S\",\"G\",\"D\"",      // no infinities
+             "SETUP_PROBE 1,\"T\",inf,1.0,1.0,1.0,\"S\",\"G\",\"D\"",       // no infinities
              "SETUP_PROBE 0",
          })
         EXPECT_EQ(AskOne(bad), "ERROR") << bad;
@@ -186,8 +188,9 @@ TEST_F(SimTest, ClockIsReadAndSet)
 
     EXPECT_EQ(AskOne("CLOCK 05,03,2009,07,04,09"), "OK");
     EXPECT_EQ(AskOne("CLOCK"), "05,03,2009,07,04,09");
-    for (const char* bad : {"CLOCK 05,03,2009,07,04", "CLOCK 32,03,2009,07,04,09", "CLOCK 05,03,2009,07,04,60",
-                            "CLOCK 5,3,1969,7,4,9", "CLOCK 05,03,2009,07,04,09,1"})
+    for (const char* bad :
+         {"CLOCK 05,03,2009,07,04", "CLOCK 32,03,2009,07,04,09", "CLOCK 05,03,2009,07,04,60",
+          "CLOCK 5,3,1969,7,4,9", "CLOCK 05,03,2009,07,04,09,1"})
         EXPECT_EQ(AskOne(bad), "ERROR") << bad;
     EXPECT_EQ(AskOne("CLOCK"), "05,03,2009,07,04,09");
 }
@@ -202,8 +205,9 @@ TEST_F(SimTest, RunTimeIsReadAndSet)
         long interval;
         bool overwrite;
     };
-    for (const Case& c : {Case{"SETUP_RUNTIME 0,0,15,H", 0, 15, false}, Case{"SETUP_RUNTIME 0,2,0,L", 1, 2, true},
-                          Case{"SETUP_RUNTIME 3,0,0,H", 2, 3, false}, Case{"SETUP_RUNTIME 0,0,0,L", 2, 0, true}}) {
+    for (const Case& c :
+         {Case{"SETUP_RUNTIME 0,0,15,H", 0, 15, false}, Case{"SETUP_RUNTIME 0,2,0,L", 1, 2, true},
+          Case{"SETUP_RUNTIME 3,0,0,H", 2, 3, false}, Case{"SETUP_RUNTIME 0,0,0,L", 2, 0, true}}) {
         EXPECT_EQ(AskOne(c.request), "OK") << c.request;
         const std::vector<std::string> f = pp::CommaFields(AskOne("SETUP_RUNTIME"), 4);
         ASSERT_EQ(f.size(), 4u);

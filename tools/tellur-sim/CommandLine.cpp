@@ -35,7 +35,8 @@ bool Number(std::string_view value, long lo, long hi, int& target, std::string& 
 {
     const std::optional<long> n = ParseInteger(value);
     if (!n || *n < lo || *n > hi)
-        return Fail(error, "not a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ":", value);
+        return Fail(error, "not a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ":",
+                    value);
     target = static_cast<int>(*n);
     return true;
 }
@@ -63,7 +64,8 @@ const std::vector<Option>& Options()
              p.out.verbose = true;
              return true;
          }},
-        {"--type", "TEXT", "logger type, the TYPE reply (default TEL-57; \"TEL-57 /500\" sets a 500 mOhm limit)",
+        {"--type", "TEXT",
+         "logger type, the TYPE reply (default TEL-57; \"TEL-57 /500\" sets a 500 mOhm limit)",
          [](std::string_view v, Parsing& p, std::string&) {
              Logger(p).identity.type = v;
              return true;
@@ -85,7 +87,8 @@ const std::vector<Option>& Options()
          }},
         {"--probe", "SETUP",
          "a probe certificate as the SETUP_PROBE request carries it:\n"
-         "N,\"TYPE\",RR,RC,D0,AREA,\"SERIAL\",\"TAG\",\"DESCRIPTION\" (RR, RC in mOhm, D0 in um, AREA in cm2)",
+         "N,\"TYPE\",RR,RC,D0,AREA,\"SERIAL\",\"TAG\",\"DESCRIPTION\" (RR, RC in mOhm, D0 in um, AREA in "
+         "cm2)",
          [](std::string_view v, Parsing& p, std::string& error) {
              const auto setup = ParseProbeSetup(v);
              if (!setup)
@@ -131,7 +134,8 @@ const std::vector<Option>& Options()
              p.out.config.generator.seed = static_cast<uint64_t>(seed);
              return true;
          }},
-        {"--first-reading", "D,M,Y,H,M", "local time of the first stored reading (default 1 March 2024 00:00 UTC)",
+        {"--first-reading", "D,M,Y,H,M",
+         "local time of the first stored reading (default 1 March 2024 00:00 UTC)",
          [](std::string_view v, Parsing& p, std::string& error) {
              const auto fields = ParseDate(v);
              if (!fields)
@@ -148,7 +152,9 @@ const std::vector<Option>& Options()
              return Number(v, 0, 1000000, p.out.config.generator.overloadEvery, error);
          }},
         {"--mark-after", "N", "the read mark stands at the N-th stored reading: only the later ones are new",
-         [](std::string_view v, Parsing& p, std::string& error) { return Number(v, 0, 1000000, p.markAfter, error); }},
+         [](std::string_view v, Parsing& p, std::string& error) {
+             return Number(v, 0, 1000000, p.markAfter, error);
+         }},
         {"--capacity", "N", "memory size in readings (default 16000)",
          [](std::string_view v, Parsing& p, std::string& error) {
              return Number(v, 1, 10000000, Logger(p).capacity, error);
@@ -232,7 +238,8 @@ const std::vector<Option>& Options()
 const Option* FindOption(std::string_view name)
 {
     const auto& options = Options();
-    const auto found = std::find_if(options.begin(), options.end(), [name](const Option& o) { return o.name == name; });
+    const auto found =
+        std::find_if(options.begin(), options.end(), [name](const Option& o) { return o.name == name; });
     return found == options.end() ? nullptr : &*found;
 }
 

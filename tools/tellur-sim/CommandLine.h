@@ -18,7 +18,8 @@ struct CommandLine {
 
 // Reads the program's arguments (without the program name) into commandLine; false with a reason
 // on the first argument it can't use.
-bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& commandLine, std::string& error);
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& commandLine,
+                      std::string& error);
 
 // The --help text: usage, every option and the fault rules.
 std::string HelpText();

@@ -76,7 +76,8 @@ bool ParseKind(std::string_view rhs, FaultRule& rule, std::string& error)
     const std::string_view name = rhs.substr(0, colon);
     const bool hasArgument = colon != std::string_view::npos;
     const std::string_view argument = hasArgument ? rhs.substr(colon + 1) : std::string_view();
-    const auto* known = std::find_if(kKinds.begin(), kKinds.end(), [name](const KindName& k) { return k.name == name; });
+    const auto* known =
+        std::find_if(kKinds.begin(), kKinds.end(), [name](const KindName& k) { return k.name == name; });
     if (known == kKinds.end()) {
         error = "unknown fault \"" + std::string(name) + "\"";
         return false;
@@ -131,7 +132,9 @@ std::optional<FaultRule> ParseFaultRule(std::string_view spec, std::string& erro
     return rule;
 }
 
-FaultPlan::FaultPlan(std::vector<FaultRule> rules) : rules_(std::move(rules)), seen_(rules_.size(), 0) {}
+FaultPlan::FaultPlan(std::vector<FaultRule> rules) : rules_(std::move(rules)), seen_(rules_.size(), 0)
+{
+}
 
 FaultSet FaultPlan::Take(std::string_view request)
 {

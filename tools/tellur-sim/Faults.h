@@ -56,7 +56,7 @@ struct FaultSet {
     std::optional<FaultRule> replacement; // silence, error, busy, reply or hangup
     int waitLines = 0;
     bool split = false;
-    int corruptLine = 0; // 1-based measurement line; 0: none
+    int corruptLine = 0;              // 1-based measurement line; 0: none
     std::vector<std::string> applied; // specs of the rules that fired
 
     bool Empty() const { return applied.empty(); }

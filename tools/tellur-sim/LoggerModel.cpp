@@ -52,8 +52,8 @@ std::optional<double> CertificateNumber(std::string_view field)
 
 std::string CertificateLine(const ProbeCertificate& probe)
 {
-    return Quoted(probe.type) + ',' + FormatFixed(probe.certRr, 4) + ',' + FormatFixed(probe.certRc, 4) + ',' +
-           FormatFixed(probe.initialThickness, 3) + ',' + FormatFixed(probe.area, 3) + ',' +
+    return Quoted(probe.type) + ',' + FormatFixed(probe.certRr, 4) + ',' + FormatFixed(probe.certRc, 4) +
+           ',' + FormatFixed(probe.initialThickness, 3) + ',' + FormatFixed(probe.area, 3) + ',' +
            Quoted(probe.serial) + ',' + Quoted(probe.tag) + ',' + Quoted(probe.description);
 }
 
@@ -101,7 +101,8 @@ std::optional<ProbeSetup> ParseProbeSetup(std::string_view arguments)
     const auto description = Unquote(fields[8]);
     if (!type || !rr || !rc || !thickness || !area || !serial || !tag || !description)
         return std::nullopt;
-    return ProbeSetup{static_cast<int>(*number), {*type, *serial, *tag, *description, *rr, *rc, *thickness, *area}};
+    return ProbeSetup{static_cast<int>(*number),
+                      {*type, *serial, *tag, *description, *rr, *rc, *thickness, *area}};
 }
 
 std::optional<RunTime> ParseRunTime(std::string_view arguments)
@@ -144,33 +145,33 @@ LoggerModel::LoggerModel(LoggerState state, const GeneratorOptions& generator, s
 const std::vector<LoggerModel::Entry>& LoggerModel::Handlers()
 {
     static const std::vector<Entry> handlers = {
-        {"OK", &LoggerModel::Ok},
-        {"BUSY", &LoggerModel::Busy},
-        {"STATUS", &LoggerModel::Status},
-        {"SET_TESTMODE_ON", &LoggerModel::TestModeOn},
-        {"SET_TESTMODE_OFF", &LoggerModel::TestModeOff},
-        {"TEST", &LoggerModel::Test},
-        {"TYPE", &LoggerModel::Type},
-        {"VERSION", &LoggerModel::Version},
-        {"VERSION_DATE", &LoggerModel::VersionDate},
-        {"SETUP_LOGPROBE", &LoggerModel::SetupLogProbe},
-        {"SETUP_PROBE", &LoggerModel::SetupProbe},
-        {"CLOCK", &LoggerModel::Clock},
-        {"SETUP_RUNTIME", &LoggerModel::SetupRunTime},
-        {"START", &LoggerModel::Start},
-        {"START_NOW", &LoggerModel::StartNow},
-        {"START_FAST", &LoggerModel::StartFast},
-        {"STOP", &LoggerModel::Stop},
-        {"STOP_NOW", &LoggerModel::Stop},
-        {"CLEAR_ALL", &LoggerModel::ClearAll},
-        {"CLEAR_FIRST", &LoggerModel::ClearFirst},
-        {"MARK", &LoggerModel::Mark},
-        {"READ", &LoggerModel::Read},
-        {"READ_ALL", &LoggerModel::ReadAll},
-        {"READ_FIRST", &LoggerModel::ReadFirst},
-        {"READ_LAST", &LoggerModel::ReadLast},
-        {"READ_U", &LoggerModel::ReadUnmarked},
-        {"SETUP_BAUDRATE", &LoggerModel::SetupBaudrate},
+        {"OK", &LoggerModel::Ok, false},
+        {"BUSY", &LoggerModel::Busy, false},
+        {"STATUS", &LoggerModel::Status, false},
+        {"SET_TESTMODE_ON", &LoggerModel::TestModeOn, false},
+        {"SET_TESTMODE_OFF", &LoggerModel::TestModeOff, false},
+        {"TEST", &LoggerModel::Test, true},
+        {"TYPE", &LoggerModel::Type, false},
+        {"VERSION", &LoggerModel::Version, false},
+        {"VERSION_DATE", &LoggerModel::VersionDate, false},
+        {"SETUP_LOGPROBE", &LoggerModel::SetupLogProbe, true},
+        {"SETUP_PROBE", &LoggerModel::SetupProbe, true},
+        {"CLOCK", &LoggerModel::Clock, true},
+        {"SETUP_RUNTIME", &LoggerModel::SetupRunTime, true},
+        {"START", &LoggerModel::Start, true},
+        {"START_NOW", &LoggerModel::StartNow, false},
+        {"START_FAST", &LoggerModel::StartFast, false},
+        {"STOP", &LoggerModel::Stop, false},
+        {"STOP_NOW", &LoggerModel::Stop, false},
+        {"CLEAR_ALL", &LoggerModel::ClearAll, false},
+        {"CLEAR_FIRST", &LoggerModel::ClearFirst, false},
+        {"MARK", &LoggerModel::Mark, true},
+        {"READ", &LoggerModel::Read, false},
+        {"READ_ALL", &LoggerModel::ReadAll, false},
+        {"READ_FIRST", &LoggerModel::ReadFirst, false},
+        {"READ_LAST", &LoggerModel::ReadLast, false},
+        {"READ_U", &LoggerModel::ReadUnmarked, true},
+        {"SETUP_BAUDRATE", &LoggerModel::SetupBaudrate, true},
     };
     return handlers;
 }
@@ -195,12 +196,14 @@ void LoggerModel::HandleOne(std::string_view request, Reply& reply)
 {
     const size_t blank = request.find(' ');
     const std::string_view keyword = request.substr(0, blank);
-    const std::string_view arguments = blank == std::string_view::npos ? std::string_view() : request.substr(blank + 1);
+    const std::string_view arguments =
+        blank == std::string_view::npos ? std::string_view() : request.substr(blank + 1);
     for (const Entry& entry : Handlers()) {
-        if (entry.keyword == keyword) {
-            (this->*entry.handler)(arguments, reply);
-            return;
-        }
+        if (entry.keyword != keyword)
+            continue;
+        if (!arguments.empty() && !entry.takesArguments)
+            return AddError(reply);
+        return (this->*entry.handler)(arguments, reply);
     }
     AddError(reply);
 }
@@ -224,17 +227,13 @@ void LoggerModel::TakeReading()
     state_.readings.push_back(reading);
 }
 
-void LoggerModel::Ok(std::string_view arguments, Reply& reply)
+void LoggerModel::Ok(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     AddOk(reply);
 }
 
-void LoggerModel::Busy(std::string_view arguments, Reply& reply)
+void LoggerModel::Busy(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     int digit = 0;
     if (!state_.busyScript.empty()) {
         digit = state_.busyScript.front();
@@ -253,25 +252,19 @@ void LoggerModel::Busy(std::string_view arguments, Reply& reply)
     AddLine(reply, std::to_string(digit));
 }
 
-void LoggerModel::Status(std::string_view arguments, Reply& reply)
+void LoggerModel::Status(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     AddLine(reply, StatusLine(state_, LoggerClock()));
 }
 
-void LoggerModel::TestModeOn(std::string_view arguments, Reply& reply)
+void LoggerModel::TestModeOn(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     state_.testMode = true;
     AddOk(reply);
 }
 
-void LoggerModel::TestModeOff(std::string_view arguments, Reply& reply)
+void LoggerModel::TestModeOff(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     state_.testMode = false;
     AddOk(reply);
 }
@@ -283,24 +276,18 @@ void LoggerModel::Test(std::string_view arguments, Reply& reply)
     AddLine(reply, FormatFixed(state_.supplyVoltage, 2));
 }
 
-void LoggerModel::Type(std::string_view arguments, Reply& reply)
+void LoggerModel::Type(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     AddLine(reply, Quoted(state_.identity.type));
 }
 
-void LoggerModel::Version(std::string_view arguments, Reply& reply)
+void LoggerModel::Version(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     AddLine(reply, Quoted(state_.identity.serial));
 }
 
-void LoggerModel::VersionDate(std::string_view arguments, Reply& reply)
+void LoggerModel::VersionDate(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     AddLine(reply, Quoted(state_.identity.firmware));
 }
 
@@ -365,10 +352,8 @@ void LoggerModel::Start(std::string_view arguments, Reply& reply)
     AddOk(reply);
 }
 
-void LoggerModel::StartNow(std::string_view arguments, Reply& reply)
+void LoggerModel::StartNow(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     state_.running = true;
     state_.startTime = 0;
     state_.pendingMeasure = state_.measurePolls;
@@ -376,37 +361,29 @@ void LoggerModel::StartNow(std::string_view arguments, Reply& reply)
     AddOk(reply);
 }
 
-void LoggerModel::StartFast(std::string_view arguments, Reply& reply)
+void LoggerModel::StartFast(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     state_.pendingFastCheck = state_.fastCheckPolls;
     TakeReading();
     AddOk(reply);
 }
 
-void LoggerModel::Stop(std::string_view arguments, Reply& reply)
+void LoggerModel::Stop(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     state_.running = false;
     state_.startTime = 0;
     state_.pendingMeasure = 0;
     AddOk(reply);
 }
 
-void LoggerModel::ClearAll(std::string_view arguments, Reply& reply)
+void LoggerModel::ClearAll(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     state_.readings.clear();
     AddOk(reply);
 }
 
-void LoggerModel::ClearFirst(std::string_view arguments, Reply& reply)
+void LoggerModel::ClearFirst(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     if (!state_.readings.empty())
         state_.readings.pop_front();
     AddOk(reply);
@@ -450,10 +427,8 @@ time_t LoggerModel::SendReadings(const std::function<bool(const Reading&)>& sele
     return last;
 }
 
-void LoggerModel::Read(std::string_view arguments, Reply& reply)
+void LoggerModel::Read(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     if (SendEmptyLog(reply))
         return;
     const time_t mark = state_.mark;
@@ -462,28 +437,22 @@ void LoggerModel::Read(std::string_view arguments, Reply& reply)
         state_.mark = last;
 }
 
-void LoggerModel::ReadAll(std::string_view arguments, Reply& reply)
+void LoggerModel::ReadAll(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     if (SendEmptyLog(reply))
         return;
     state_.mark = SendReadings([](const Reading&) { return true; }, reply);
 }
 
-void LoggerModel::ReadFirst(std::string_view arguments, Reply& reply)
+void LoggerModel::ReadFirst(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     if (SendEmptyLog(reply))
         return;
     AddLine(reply, FormatMeasurementLine(state_.readings.front()), true);
 }
 
-void LoggerModel::ReadLast(std::string_view arguments, Reply& reply)
+void LoggerModel::ReadLast(std::string_view, Reply& reply)
 {
-    if (!arguments.empty())
-        return AddError(reply);
     if (SendEmptyLog(reply))
         return;
     AddLine(reply, FormatMeasurementLine(state_.readings.back()), true);
@@ -492,7 +461,8 @@ void LoggerModel::ReadLast(std::string_view arguments, Reply& reply)
 void LoggerModel::ReadUnmarked(std::string_view arguments, Reply& reply)
 {
     std::function<bool(const Reading&)> select;
-    const std::vector<std::string> times = arguments.empty() ? std::vector<std::string>() : SplitAt(arguments, ' ');
+    const std::vector<std::string> times =
+        arguments.empty() ? std::vector<std::string>() : SplitAt(arguments, ' ');
     if (times.empty()) {
         const time_t mark = state_.mark;
         select = [mark](const Reading& r) { return r.time > mark; };

@@ -9,8 +9,9 @@
 //                             first; then 1 for fastCheckPolls requests after START_FAST, 3 for
 //                             measurePolls requests after START_NOW, 4 while weakSupply, else 2
 //                             while logging and 0 when stopped.
-//   STATUS                    total,new,capacity,year,month,day,hour,minute     e.g. 120,15,16000,2024,3,5,14,7
-//                             (new = readings after the read mark; the date is the logger clock)
+//   STATUS                    total,new,capacity,year,month,day,hour,minute, e.g.
+//                             120,15,16000,2024,3,5,14,7 (new: the readings after the read mark;
+//                             the date is the logger clock's)
 //   SET_TESTMODE_ON / _OFF    OK
 //   TEST DCIN                 the supply voltage with two decimals (12.60); ERROR outside test mode
 //   TYPE / VERSION / VERSION_DATE
@@ -23,7 +24,7 @@
 //                             OK; numbers may be padded with blanks, "---" stores 0
 //   CLOCK                     dd,mm,yyyy,hh,mm,ss of the logger clock (the PC clock minus clockOffset)
 //   CLOCK d,m,Y,H,M,S         OK; the logger clock is set
-//   SETUP_RUNTIME             days,hours,minutes,L|H                             e.g. 0,0,15,H
+//   SETUP_RUNTIME             days,hours,minutes,L|H, e.g. 0,0,15,H
 //   SETUP_RUNTIME d,h,m,L|H   OK
 //   START / START d,m,Y,H,M   OK; logging, waiting for its first reading
 //   START_NOW                 OK; logging, one reading taken at once
@@ -71,16 +72,16 @@ struct LoggerState {
     std::array<ProbeCertificate, 2> probes = DefaultProbes();
     std::array<bool, 2> logged{true, true};
     RunTime runTime;
-    long clockOffset = 0;    // seconds the logger clock is behind the PC clock
+    long clockOffset = 0; // seconds the logger clock is behind the PC clock
     std::deque<Reading> readings;
-    time_t mark = 0;         // read mark; 0: none
-    int capacity = 16000;    // readings the memory holds
+    time_t mark = 0;      // read mark; 0: none
+    int capacity = 16000; // readings the memory holds
     double supplyVoltage = 12.6;
     bool weakSupply = false; // the idle state is 4
     int baud = 9600;
 
     bool running = false;
-    time_t startTime = 0;    // time of a delayed START; 0 otherwise
+    time_t startTime = 0; // time of a delayed START; 0 otherwise
     bool testMode = false;
 
     std::deque<int> busyScript; // state digits that the next BUSY requests answer first
@@ -129,6 +130,7 @@ private:
     struct Entry {
         std::string_view keyword;
         Handler handler;
+        bool takesArguments; // false: a request with arguments is refused before the handler
     };
     static const std::vector<Entry>& Handlers();
 

@@ -17,13 +17,13 @@ namespace tellursim {
 
 struct GeneratorOptions {
     uint64_t seed = 1;
-    int count = 0;                        // readings stored at start
+    int count = 0;                          // readings stored at start
     std::array<bool, 2> probes{true, true}; // which probes are measured
-    time_t firstTime = 1709251200;        // first stored reading: 1 March 2024 00:00 UTC
-    int intervalMinutes = 15;             // spacing of the stored readings
-    int weakEvery = 0;                    // every n-th reading is taken on a weak supply (0: none)
-    int overloadEvery = 0;                // every n-th reading has Iac and Idc overloaded (0: none)
-    double supplyVoltage = 12.6;          // supply of the other readings, V
+    time_t firstTime = 1709251200;          // first stored reading: 1 March 2024 00:00 UTC
+    int intervalMinutes = 15;               // spacing of the stored readings
+    int weakEvery = 0;                      // every n-th reading is taken on a weak supply (0: none)
+    int overloadEvery = 0;                  // every n-th reading has Iac and Idc overloaded (0: none)
+    double supplyVoltage = 12.6;            // supply of the other readings, V
 };
 
 class ReadingGenerator {

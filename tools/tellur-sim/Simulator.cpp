@@ -96,7 +96,8 @@ bool Simulator::Start(std::string& error)
         return false;
     }
     std::array<char, 128> name{};
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name.data(), name.size()) != 0) {
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+        ptsname_r(master_, name.data(), name.size()) != 0) {
         error = SystemError("pseudo-terminal set-up");
         CloseFd(master_);
         return false;
@@ -162,7 +163,8 @@ std::vector<std::string> Simulator::RequestTexts() const
 bool Simulator::WaitForRequests(size_t count, int timeoutMs) const
 {
     std::unique_lock lock(mutex_);
-    return served_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return records_.size() >= count; });
+    return served_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return records_.size() >= count; });
 }
 
 LoggerState Simulator::State() const
@@ -303,7 +305,8 @@ bool Simulator::Write(const std::string& bytes)
             return false;
     }
     if (config_.pace) {
-        const long long micros = static_cast<long long>(bytes.size()) * 10 * 1000000 / std::max(LoggerBaud(), 1);
+        const long long micros =
+            static_cast<long long>(bytes.size()) * 10 * 1000000 / std::max(LoggerBaud(), 1);
         return Pause(std::chrono::microseconds(micros));
     }
     return true;

@@ -32,17 +32,17 @@ struct SimulatorConfig {
     LoggerState logger;
     GeneratorOptions generator; // for the readings the logger takes while simulated
     std::vector<FaultRule> faults;
-    int waitPauseMs = 100;  // after each WAIT line of a wait fault
-    int splitPauseMs = 20;  // between the two writes of a split line
-    bool pace = false;      // hold each write for bytes x 10 / baud seconds, as the real line would
-    bool crlf = true;       // reply lines end with CR LF; false: CR alone
-    std::function<time_t()> now;                  // the PC clock; empty: time()
-    std::function<void(const std::string&)> log;  // people's log; empty: none
+    int waitPauseMs = 100;       // after each WAIT line of a wait fault
+    int splitPauseMs = 20;       // between the two writes of a split line
+    bool pace = false;           // hold each write for bytes x 10 / baud seconds, as the real line would
+    bool crlf = true;            // reply lines end with CR LF; false: CR alone
+    std::function<time_t()> now; // the PC clock; empty: time()
+    std::function<void(const std::string&)> log; // people's log; empty: none
 };
 
 struct RequestRecord {
-    std::string text;           // without its carriage return
-    bool understood = true;     // false: it arrived at another speed than the logger's and was ignored
+    std::string text;                // without its carriage return
+    bool understood = true;          // false: it arrived at another speed than the logger's and was ignored
     std::vector<std::string> faults; // the fault rules that fired
 };
 

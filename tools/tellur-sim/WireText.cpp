@@ -81,7 +81,8 @@ std::optional<DateFields> ParseDate(std::string_view text, bool withSeconds)
         long lo;
         long hi;
     };
-    static constexpr std::array<Range, 6> kRanges = {{{1, 31}, {1, 12}, {1970, 2200}, {0, 23}, {0, 59}, {0, 59}}};
+    static constexpr std::array<Range, 6> kRanges = {
+        {{1, 31}, {1, 12}, {1970, 2200}, {0, 23}, {0, 59}, {0, 59}}};
     std::array<int, 6> values{};
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::optional<long> value = ParseInteger(parts[i]);
@@ -111,7 +112,8 @@ std::vector<std::string> SplitAt(std::string_view text, char separator)
     size_t start = 0;
     for (;;) {
         const size_t end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.emplace_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos)
             return parts;
         start = end + 1;

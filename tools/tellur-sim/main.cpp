@@ -40,7 +40,8 @@ void RemoveLink(const std::string& target, const std::string& path)
 {
     std::string pointsTo(4096, '\0');
     const ssize_t n = readlink(path.c_str(), pointsTo.data(), pointsTo.size());
-    if (n > 0 && pointsTo.compare(0, static_cast<size_t>(n), target) == 0 && static_cast<size_t>(n) == target.size())
+    if (n > 0 && pointsTo.compare(0, static_cast<size_t>(n), target) == 0 &&
+        static_cast<size_t>(n) == target.size())
         unlink(path.c_str());
 }
 
