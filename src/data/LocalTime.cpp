@@ -2,6 +2,8 @@
 
 std::optional<std::tm> LocalTime(std::time_t t)
 {
+    if (t < 0)
+        return std::nullopt;
     tzset();
     std::tm result{};
     if (!localtime_r(&t, &result))

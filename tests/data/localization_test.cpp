@@ -203,8 +203,10 @@ TEST(LocalizedTimes, TimeBefore1970InLocalTimeHasNoText)
         EXPECT_EQ(appLocalization().TimeToText(5 * 3600, false), QStringLiteral("1/1/70 12:00 AM"));
     }
     {
+        // A negative time is no time, also where its local time is already 1970.
         ScopedTimeZone tz("CET-1");
-        EXPECT_EQ(appLocalization().TimeToText(-1800, false), QStringLiteral("1/1/70 12:30 AM"));
+        EXPECT_EQ(appLocalization().TimeToText(-1800, false), QString());
+        EXPECT_EQ(appLocalization().TimeToText(0, false), QStringLiteral("1/1/70 1:00 AM"));
     }
 }
 
