@@ -181,3 +181,73 @@ std::string FixedText(double value, int precision, int digits, char separator)
         out.push_back(DigitAt(d, d.point + i));
     return out;
 }
+
+namespace {
+
+std::size_t SkipCSpace(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    return i;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+double CTextToDouble(std::string_view text)
+{
+    text.remove_prefix(SkipCSpace(text));
+    const std::size_t length = ScanDecimal(text, '.');
+    return length == 0 ? 0.0 : DecimalValue(text.substr(0, length), '.');
+}
+
+int CTextToInt(std::string_view text)
+{
+    std::size_t i = SkipCSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    constexpr long long kMax = 2147483647LL;
+    long long magnitude = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        magnitude = std::min(magnitude * 10 + (text[i] - '0'), kMax + 1);
+    if (negative)
+        return static_cast<int>(-magnitude);
+    return static_cast<int>(std::min(magnitude, kMax));
+}
+
+unsigned CTextToHex(std::string_view text)
+{
+    std::size_t i = SkipCSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        HexValue(text[i + 2]) >= 0)
+        i += 2;
+    constexpr unsigned long long kMax = 0xFFFFFFFFULL;
+    unsigned long long magnitude = 0;
+    bool overflow = false;
+    for (; i < text.size() && HexValue(text[i]) >= 0; ++i) {
+        magnitude = magnitude * 16 + static_cast<unsigned>(HexValue(text[i]));
+        if (magnitude > kMax) {
+            overflow = true;
+            magnitude = kMax;
+        }
+    }
+    if (overflow)
+        return static_cast<unsigned>(kMax);
+    const unsigned value = static_cast<unsigned>(magnitude);
+    return negative ? 0u - value : value;
+}

@@ -31,3 +31,14 @@ double DecimalValue(std::string_view number, char separator);
 // mantissa without trailing zeros, "E", "-" for a negative exponent, at least min(digits, 4)
 // exponent digits ("1.5E10"). NaN gives "NAN", infinities "INF" and "-INF".
 std::string FixedText(double value, int precision, int digits, char separator);
+
+// The C library's conversions in the C locale, strict and bounded:
+// atof: leading white space skipped, the decimal number at the front (ScanDecimal with "."), 0 when
+// there is none ("inf", "nan" and "0x.." read as 0 or as their leading "0"); overflow gives an
+// infinity.
+double CTextToDouble(std::string_view text);
+// atol: leading white space, [+|-] decimal digits, 0 when there are none; saturates to the int range.
+int CTextToInt(std::string_view text);
+// strtoul base 16: leading white space, [+|-], an optional "0x", hexadecimal digits, 0 when there
+// are none; a magnitude above 32 bits saturates to 0xFFFFFFFF, a "-" negates modulo 2^32.
+unsigned CTextToHex(std::string_view text);
