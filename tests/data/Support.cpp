@@ -1,7 +1,8 @@
 #include "Support.h"
 
 #include <QDir>
-#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -9,20 +10,24 @@
 
 namespace {
 
-// The folder that holds a locale built by localedef, made once per test program.
-const QString& BuiltLocaleFolder()
+// A folder that holds a German locale built by localedef, made once for all test programs of the
+// build: built under a private name, then renamed into place (a parallel test that loses the race
+// finds the winner's).
+QString BuiltLocaleFolder()
 {
-    static QTemporaryDir folder;
-    static const QString path = [] {
-        if (!folder.isValid())
-            return QString();
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.path().toStdString() +
-                                    "/de_DE.UTF-8' >/dev/null 2>&1";
-        // localedef may warn and still build; what counts is whether setlocale takes it.
-        [[maybe_unused]] const int status = std::system(command.c_str());
-        return folder.path();
-    }();
-    return path;
+    const QString folder = QStringLiteral(TARVOS_BINARY_DIR "/test-locales");
+    const QString target = folder + QStringLiteral("/de_DE.UTF-8");
+    if (QDir(target).exists(QStringLiteral("LC_NUMERIC")))
+        return folder;
+    const QString scratch = folder + QStringLiteral("/build-") + QString::number(getpid());
+    QDir().mkpath(scratch);
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + scratch.toStdString() +
+                                "/de_DE.UTF-8' >/dev/null 2>&1";
+    // localedef may warn and still build; what counts is whether setlocale takes it.
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    QDir().rename(scratch + QStringLiteral("/de_DE.UTF-8"), target);
+    QDir(scratch).removeRecursively();
+    return folder;
 }
 
 } // namespace
@@ -55,8 +60,6 @@ ScopedGermanCLocale::ScopedGermanCLocale()
         }
     }
     const QString folder = BuiltLocaleFolder();
-    if (folder.isEmpty())
-        return;
     setenv("LOCPATH", folder.toLocal8Bit().constData(), 1);
     active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     unsetenv("LOCPATH");
