@@ -127,6 +127,17 @@ bool ApplyDateFields(std::time_t& value, int (&fields)[5], bool parsed)
     return true;
 }
 
+// value = convert(the next token); false (value unchanged) when there is none.
+template <typename T, typename Convert>
+bool ParseNextToken(T& value, std::string& line, coInFile* more, Convert convert)
+{
+    std::string token;
+    if (!NextToken(token, line, more))
+        return false;
+    value = convert(token);
+    return true;
+}
+
 } // namespace
 
 coInFile::coInFile(const char* fileName)
@@ -226,32 +237,22 @@ bool NextToken(std::string& token, std::string& line, coInFile* more)
 
 bool ParseDouble(double& value, std::string& line, coInFile* more)
 {
-    std::string token;
-    if (!NextToken(token, line, more))
-        return false;
-    value = CTextToDouble(token);
-    if (value == 0 && (token.empty() || token.find("OL") != std::string::npos ||
-                       token.find("-.-") != std::string::npos || token.find("No Data") != std::string::npos))
-        value = NotANumber();
-    return true;
+    return ParseNextToken(value, line, more, [](const std::string& token) {
+        const double number = CTextToDouble(token);
+        const bool noValue = token.empty() || token.find("OL") != std::string::npos ||
+                             token.find("-.-") != std::string::npos || token.find("No Data") != std::string::npos;
+        return number == 0 && noValue ? NotANumber() : number;
+    });
 }
 
 bool ParseInt(int& value, std::string& line, coInFile* more)
 {
-    std::string token;
-    if (!NextToken(token, line, more))
-        return false;
-    value = CTextToInt(token);
-    return true;
+    return ParseNextToken(value, line, more, [](const std::string& token) { return CTextToInt(token); });
 }
 
 bool ParseHex(unsigned& value, std::string& line, coInFile* more)
 {
-    std::string token;
-    if (!NextToken(token, line, more))
-        return false;
-    value = CTextToHex(token);
-    return true;
+    return ParseNextToken(value, line, more, [](const std::string& token) { return CTextToHex(token); });
 }
 
 bool ClampToRange(int& value, int lo, int hi)
