@@ -1,23 +1,12 @@
 #include "ProgramParsing.h"
 
-#include <cctype>
-#include <cmath>
+#include "data/Tokenizer.h"
+
 #include <cstdlib>
-#include <limits>
 
 namespace programparsing {
 
 namespace {
-
-bool IsSpace(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-bool InRange(long value, long lo, long hi)
-{
-    return value >= lo && value <= hi;
-}
 
 std::string Trim(const std::string& text)
 {
@@ -29,108 +18,17 @@ std::string Trim(const std::string& text)
 
 } // namespace
 
-bool NextToken(std::string& token, std::string& line)
-{
-    if (line.empty())
-        return false;
-    size_t start = 0;
-    while (start < line.size() && IsSpace(line[start]))
-        ++start;
-    line.erase(0, start);
-    if (line.empty()) {
-        token.clear();
-        return true;
-    }
-    size_t end = 1;
-    while (end < line.size() && line[end] != ',' && line[end] != '}' && !IsSpace(line[end]))
-        ++end;
-    token = line.substr(0, end);
-    const bool dropComma = end < line.size() && line[end] == ',' && end + 1 < line.size();
-    line.erase(0, dropComma ? end + 1 : end);
-    return true;
-}
-
-bool ParseDouble(double& value, std::string& line)
-{
-    std::string token;
-    if (!NextToken(token, line))
-        return false;
-    value = Atof(token);
-    if (value == 0 && (token.empty() || token.find("OL") != std::string::npos ||
-                       token.find("-.-") != std::string::npos || token.find("No Data") != std::string::npos))
-        value = std::numeric_limits<double>::quiet_NaN();
-    return true;
-}
-
-namespace {
-
-bool ParseFiveInts(std::array<long, 5>& fields, std::string& line)
-{
-    bool ok = true;
-    for (long& field : fields) {
-        std::string token;
-        if (NextToken(token, line))
-            field = Atol(token);
-        else
-            ok = false;
-    }
-    return ok;
-}
-
-time_t LocalTimeOf(const std::array<long, 5>& f)
-{
-    tm local{};
-    local.tm_mday = static_cast<int>(f[0]);
-    local.tm_mon = static_cast<int>(f[1]) - 1;
-    local.tm_year = static_cast<int>(f[2]) - 1900;
-    local.tm_hour = static_cast<int>(f[3]);
-    local.tm_min = static_cast<int>(f[4]);
-    local.tm_isdst = -1;
-    return mktime(&local);
-}
-
-} // namespace
-
-bool ParseDateFields(time_t& value, std::string& line)
-{
-    std::array<long, 5> f{};
-    if (!ParseFiveInts(f, line))
-        return false;
-    if (!InRange(f[0], 1, 31) || !InRange(f[1], 1, 12) || !InRange(f[2], 1970, 2200) ||
-        !InRange(f[3], 0, 23) || !InRange(f[4], 0, 59))
-        return false;
-    value = LocalTimeOf(f);
-    return true;
-}
-
-bool ParseOptionalDateFields(time_t& value, std::string& line)
-{
-    std::string copy = line;
-    std::array<long, 5> f{};
-    if (ParseFiveInts(f, copy) && f == std::array<long, 5>{}) {
-        line = copy;
-        value = 0;
-        return true;
-    }
-    return ParseDateFields(value, line);
-}
-
 bool ParseMeasurementLine(const std::string& text, MeasurementLine& out)
 {
     std::string line = text;
     bool ok = true;
     for (auto& probe : out.values) {
         for (double& value : probe)
-            ok = ParseDouble(value, line) && ok;
+            ok = ParseDouble(value, line, nullptr) && ok;
     }
     ok = ParseDateFields(out.time, line) && ok;
-    ok = ParseDouble(out.power, line) && ok;
-    std::string token;
-    if (NextToken(token, line))
-        out.status = static_cast<unsigned>(std::strtoul(token.c_str(), nullptr, 16));
-    else
-        ok = false;
-    return ok;
+    ok = ParseDouble(out.power, line, nullptr) && ok;
+    return ParseHex(out.status, line, nullptr) && ok;
 }
 
 std::vector<std::string> CommaFields(const std::string& line, size_t max)

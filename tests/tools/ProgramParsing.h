@@ -1,6 +1,7 @@
-// How the Tarvos program reads the logger's reply lines, restated for the simulator's tests: a reply
-// format is right when these rules take it the way the program needs. C library conversions in the
-// C locale, as the program uses them.
+// How the Tarvos program reads the logger's reply lines, for the simulator's tests: a reply format is
+// right when these rules take it the way the program needs. Measurement lines and the read mark go
+// through the program's own tokenizer (data/Tokenizer.h); the rules of the logger commands, which
+// live beside the protocol, are restated here with the C library's conversions in the C locale.
 #pragma once
 
 #include <array>
@@ -10,23 +11,14 @@
 
 namespace programparsing {
 
-// Cuts the next token off line: white space skipped, then up to a comma, "}" or white space; a comma
-// that ends the token goes with it unless it is the line's last character. False on an empty line.
-bool NextToken(std::string& token, std::string& line);
-// atof of the next token; no value (NaN) for 0 from an empty token or one holding OL, -.- or No Data.
-bool ParseDouble(double& value, std::string& line);
-// Five integer tokens day, month, year, hour, minute within range; value = their local time.
-bool ParseDateFields(time_t& value, std::string& line);
-// The same, and true with value 0 for five zeros.
-bool ParseOptionalDateFields(time_t& value, std::string& line);
-
 struct MeasurementLine {
     std::array<std::array<double, 6>, 2> values{};
     time_t time = 0;
     double power = 0;
     unsigned status = 0;
 };
-// The 19 tokens of a measurement line; false when any is missing or out of range.
+// The 19 tokens of a measurement line, read as the read command reads them (ParseDouble,
+// ParseDateFields, ParseHex); false when any is missing or out of range.
 bool ParseMeasurementLine(const std::string& line, MeasurementLine& out);
 
 // A plain cut at commas into at most max fields; the last runs to the next comma or the end.

@@ -3,6 +3,7 @@
 #include "ProgramParsing.h"
 #include "SimTest.h"
 
+#include "data/Tokenizer.h"
 #include "tellur-sim/WireText.h"
 
 #include <cmath>
@@ -285,12 +286,12 @@ TEST_F(SimTest, MarkIsReadAndSet)
     Start(WithReadings(4));
     time_t mark = -1;
     std::string reply = AskOne("MARK");
-    EXPECT_TRUE(pp::ParseOptionalDateFields(mark, reply));
+    EXPECT_TRUE(ParseOptionalDateFields(mark, reply));
     EXPECT_EQ(mark, 0);
 
     EXPECT_EQ(AskOne("MARK 01,03,2024,00,15"), "OK");
     reply = AskOne("MARK");
-    EXPECT_TRUE(pp::ParseOptionalDateFields(mark, reply));
+    EXPECT_TRUE(ParseOptionalDateFields(mark, reply));
     EXPECT_EQ(mark, LocalTime({1, 3, 2024, 0, 15, 0}));
     EXPECT_EQ(pp::Atol(pp::CommaFields(AskOne("STATUS"), 8)[1]), 2); // 00:30 and 00:45 are new
 
