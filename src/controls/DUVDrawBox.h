@@ -24,34 +24,34 @@ public:
     int IndentLeft() const { return indentLeft_; }
     int IndentBottom() const { return indentBottom_; }
     int IndentRight() const { return indentRight_; }
-    void SetIndentTop(int indent);
-    void SetIndentLeft(int indent);
-    void SetIndentBottom(int indent);
-    void SetIndentRight(int indent);
+    void SetIndentTop(int indent) { Change(indentTop_, indent); }
+    void SetIndentLeft(int indent) { Change(indentLeft_, indent); }
+    void SetIndentBottom(int indent) { Change(indentBottom_, indent); }
+    void SetIndentRight(int indent) { Change(indentRight_, indent); }
 
     eBorderType BorderType() const { return borderType_; }
-    void SetBorderType(eBorderType type);
+    void SetBorderType(eBorderType type) { Change(borderType_, type); }
     eBorderStyle BorderStyle() const { return borderStyle_; }
-    void SetBorderStyle(eBorderStyle style);
+    void SetBorderStyle(eBorderStyle style) { Change(borderStyle_, style); }
 
     // An invalid colour is "none": no fill.
     QColor Fill() const { return fill_; }
-    void SetFill(const QColor& color);
+    void SetFill(const QColor& color) { Change(fill_, color); }
     QColor Light() const { return light_; }
-    void SetLight(const QColor& color);
+    void SetLight(const QColor& color) { Change(light_, color); }
     QColor Highlight() const { return highlight_; }
-    void SetHighlight(const QColor& color);
+    void SetHighlight(const QColor& color) { Change(highlight_, color); }
     QColor Shadow() const { return shadow_; }
-    void SetShadow(const QColor& color);
+    void SetShadow(const QColor& color) { Change(shadow_, color); }
     QColor DarkShadow() const { return darkShadow_; }
-    void SetDarkShadow(const QColor& color);
+    void SetDarkShadow(const QColor& color) { Change(darkShadow_, color); }
     // The line style of btBox borders.
     Qt::PenStyle BoxStyle() const { return boxStyle_; }
-    void SetBoxStyle(Qt::PenStyle style);
+    void SetBoxStyle(Qt::PenStyle style) { Change(boxStyle_, style); }
 
     // Borrowed; none when the box it named is destroyed.
     TGDEDrawBox* InnerBorder() const { return innerBorder_; }
-    void SetInnerBorder(TGDEDrawBox* box);
+    void SetInnerBorder(TGDEDrawBox* box) { Change(innerBorder_, box); }
 
     // Paints the box into rect and, when inner is given, writes the rectangle inside the border (of
     // the innermost box of the chain) there. A chain of inner borders that leads back to a box

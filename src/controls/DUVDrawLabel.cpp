@@ -16,8 +16,7 @@ TGDEDrawBox* TGDEDrawLabel::Border() const
 
 void TGDEDrawLabel::SetBorder(TGDEDrawBox* border)
 {
-    border_ = border;
-    propertyChanged();
+    Change(border_, border);
 }
 
 TGDEDrawText* TGDEDrawLabel::Label() const
@@ -27,8 +26,7 @@ TGDEDrawText* TGDEDrawLabel::Label() const
 
 void TGDEDrawLabel::SetLabel(TGDEDrawText* label)
 {
-    label_ = label;
-    propertyChanged();
+    Change(label_, label);
 }
 
 void TGDEDrawLabel::Draw(QPainter& canvas, const QRect& rect, const QString& text) const

@@ -36,36 +36,6 @@ TGDEDrawText::TGDEDrawText(QObject* owner)
 {
 }
 
-void TGDEDrawText::SetFont(const QFont& font)
-{
-    font_ = font;
-    propertyChanged();
-}
-
-void TGDEDrawText::SetFontColor(const QColor& color)
-{
-    fontColor_ = color;
-    propertyChanged();
-}
-
-void TGDEDrawText::SetSingleLine(bool singleLine)
-{
-    singleLine_ = singleLine;
-    propertyChanged();
-}
-
-void TGDEDrawText::SetShadowColor(const QColor& color)
-{
-    shadowColor_ = color;
-    propertyChanged();
-}
-
-void TGDEDrawText::SetBackground(const QColor& color)
-{
-    background_ = color;
-    propertyChanged();
-}
-
 void TGDEDrawText::SetTextPos(eTextPos position)
 {
     textPos_ = position;

@@ -22,18 +22,18 @@ public:
     // The font is kept as a value: a change to a font elsewhere reaches the painter only through
     // SetFont. The colour of the characters goes with it.
     QFont Font() const { return font_; }
-    void SetFont(const QFont& font);
+    void SetFont(const QFont& font) { Change(font_, font); }
     QColor FontColor() const { return fontColor_; }
-    void SetFontColor(const QColor& color);
+    void SetFontColor(const QColor& color) { Change(fontColor_, color); }
 
     bool SingleLine() const { return singleLine_; }
-    void SetSingleLine(bool singleLine);
+    void SetSingleLine(bool singleLine) { Change(singleLine_, singleLine); }
     // Kept for the forms that set it; no shadow is drawn with it.
     QColor ShadowColor() const { return shadowColor_; }
-    void SetShadowColor(const QColor& color);
+    void SetShadowColor(const QColor& color) { Change(shadowColor_, color); }
     // An invalid colour is "none": the text is drawn transparently.
     QColor Background() const { return background_; }
-    void SetBackground(const QColor& color);
+    void SetBackground(const QColor& color) { Change(background_, color); }
     eTextPos TextPos() const { return textPos_; }
     void SetTextPos(eTextPos position);
 

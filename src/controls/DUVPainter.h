@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <utility>
+
 class TGDEPainter : public QObject {
     Q_OBJECT
 
@@ -14,4 +16,13 @@ public:
     // control at once; a painter owned by anything else (a form, another painter) repaints nothing,
     // and the controls that use it show the change when they are next painted.
     void propertyChanged();
+
+protected:
+    // What every setter does: store the value, then propertyChanged.
+    template <class T, class V>
+    void Change(T& property, V&& value)
+    {
+        property = std::forward<V>(value);
+        propertyChanged();
+    }
 };

@@ -99,6 +99,8 @@ public:
     // Ends the running wait with result; nothing when no wait runs.
     void SetModalResult(int result);
     void done(int result) override;
+    // Escape and the close box: Cancel, and only while Cancel is enabled and shown.
+    void reject() override;
 
     // The three ways a wait ends from outside or by its time-out; a dialog built on this one may
     // replace them (each ends the running wait here: 3, 1, 3).
@@ -122,7 +124,6 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void reject() override;
 
 private:
     void EndCurrentWait();
