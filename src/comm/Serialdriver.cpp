@@ -408,8 +408,6 @@ void coSerialDriver::DropTransfers()
 {
     PendingRead = {};
     PendingWrite = {};
-    PendingReadSize = 0;
-    PendingWriteSize = 0;
 }
 
 int coSerialDriver::CompletionResult(int transferred, int asked) const
@@ -483,7 +481,6 @@ int coSerialDriver::ProgressRead(std::int64_t deadline)
 int coSerialDriver::FinishRead()
 {
     PendingRead.Active = false;
-    PendingReadSize = 0;
     int r = CompletionResult(PendingRead.Done, PendingRead.Count);
     if (r == -1)
         return Fail(seReadFailed, EIO);
@@ -501,7 +498,6 @@ int coSerialDriver::StartRead(void* buffer, int offset, int count)
         return Fail(seReadFailed, EBADF);
     ReadAborted = false;
     PendingRead = {true, static_cast<char*>(buffer) + offset, std::max(count, 0), 0};
-    PendingReadSize = count;
     int r = ProgressRead(0);
     if (r < 0) {
         PendingRead.Active = false;
@@ -543,7 +539,6 @@ bool coSerialDriver::GetReadResult(int& result)
         return false;
     }
     PendingRead.Active = false;
-    PendingReadSize = 0;
     result = r < 0 ? r : PendingRead.Done;
     return true;
 }
@@ -597,7 +592,6 @@ int coSerialDriver::ProgressWrite(std::int64_t deadline)
 int coSerialDriver::FinishWrite()
 {
     PendingWrite.Active = false;
-    PendingWriteSize = 0;
     int r = CompletionResult(PendingWrite.Done, PendingWrite.Count);
     if (r == -1)
         return Fail(seWriteFailed, EIO);
@@ -615,7 +609,6 @@ int coSerialDriver::StartWrite(const char* data, int offset, int count)
         return Fail(seWriteFailed, EBADF);
     WriteAborted = false;
     PendingWrite = {true, const_cast<char*>(data) + offset, std::max(count, 0), 0};
-    PendingWriteSize = count;
     int r = ProgressWrite(0);
     if (r < 0) {
         PendingWrite.Active = false;
@@ -657,7 +650,6 @@ bool coSerialDriver::GetWriteResult(int& result)
         return false;
     }
     PendingWrite.Active = false;
-    PendingWriteSize = 0;
     result = r < 0 ? r : PendingWrite.Done;
     return true;
 }

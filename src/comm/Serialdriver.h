@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -131,7 +132,6 @@ public:
     void SetWaitTime(int ms) { WaitTime = ms; }
     void SetReadInterval(int ms) { ReadInterval = ms; }
     void SetInputQueueSize(int bytes) { InputQueueSize = bytes; }
-    void SetOutputQueueSize(int bytes) { OutputQueueSize = bytes; }
     const coPortSettings& GetSettings() const { return Settings; }
     const coPortTimeouts& GetTimeouts() const { return Timeouts; }
     int GetOSError() const { return OSError; }
@@ -208,8 +208,6 @@ private:
     int ErrorCode = 0;
     int WaitTime = 1000;
     int ReadInterval = 10;
-    int PendingReadSize = 0;
-    int PendingWriteSize = 0;
     std::uint32_t CommErrors = 0;
     coPortStatus CommStat;
     int ReadMode = 0;

@@ -335,11 +335,13 @@ TEST_F(Worker, WithoutListenerCallsAreDroppedAndALateListenerHearsWhatFollows)
     coSLDCmdList list{&first};
     ASSERT_EQ(thread.PostCommandList(&list), 0);
     // Connect Completed, Started, Step, ListCompleted: run, and dropped.
-    int delivered = 0;
-    DeliverUntil(thread, [&] {
-        delivered += thread.Dispatcher().drain();
-        return delivered == 4;
-    });
+    {
+        Watchdog watch("delivery without listener");
+        for (int delivered = 0; delivered < 4;) {
+            delivered += thread.Dispatcher().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     EXPECT_EQ(first.Log(), (Events{"prepare", "request", "line OK", "done"}));
 
     thread.SetProgress(&listener);

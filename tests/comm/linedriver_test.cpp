@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -399,14 +401,15 @@ TEST_F(Executor, AHangUpDuringAReadIsAFatalReadFailure)
 TEST_F(Executor, AHangUpBetweenCommandsFailsTheListAtItsPurge)
 {
     Start();
-    peer.Script({{"OK\r"}});
-    ScriptedCommand first("1"), second("2");
-    std::atomic<bool> hungUp{false};
+    // The peer goes away on the first request, which expects no reply.
+    peer.Script({{"", true}});
+    ScriptedCommand first("1", 0), second("2");
     first.onPrepare = [&](coSerialLineDriver*, bool starting) {
         if (!starting) {
-            // The peer goes away before the next command starts.
-            pty.HangUp();
-            hungUp = true;
+            Watchdog watch("hang-up");
+            pollfd p{pty.Slave(), POLLIN, 0};
+            while (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLHUP))
+                p.revents = 0;
         }
         return 0;
     };
