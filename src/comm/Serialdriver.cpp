@@ -128,6 +128,28 @@ bool MakeTermios(const coPortSettings& s, termios& t)
     return true;
 }
 
+// Reads what the device holds into data: > 0 bytes read, 0 nothing waiting, -1 a
+// hang-up or read failure (OSError set through errorOut).
+int ReadAvailable(int fd, char* data, int count, int& errorOut)
+{
+    for (;;) {
+        ssize_t n = ::read(fd, data, static_cast<size_t>(count));
+        if (n > 0)
+            return static_cast<int>(n);
+        if (n == 0) {
+            // End of file on a terminal: the line was hung up.
+            errorOut = EIO;
+            return -1;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN)
+            return 0;
+        errorOut = errno;
+        return -1;
+    }
+}
+
 } // namespace
 
 std::string IntToString(int value)
@@ -224,8 +246,6 @@ int coSerialDriver::Open()
     }
     Port = fd;
     DropTransfers();
-    ReadAborted = false;
-    WriteAborted = false;
     ClearErrors();
     int r = PurgeTx();
     if (r < 0)
@@ -297,32 +317,26 @@ int coSerialDriver::ApplyTimeouts()
     return 0;
 }
 
-int coSerialDriver::PurgeRx()
+// Discards one direction's queued bytes and drops its outstanding transfer.
+int coSerialDriver::Purge(int queue, int failCode, coTransfer& transfer)
 {
     ClearError();
     if (!IsOpen())
-        return Fail(sePurgeRxFailed, EBADF);
-    if (::tcflush(Port, TCIFLUSH) != 0)
-        return Fail(sePurgeRxFailed, errno);
-    if (PendingRead.Active) {
-        PendingRead = {};
-        ReadAborted = true;
-    }
+        return Fail(failCode, EBADF);
+    if (::tcflush(Port, queue) != 0)
+        return Fail(failCode, errno);
+    transfer.Drop(true);
     return 0;
+}
+
+int coSerialDriver::PurgeRx()
+{
+    return Purge(TCIFLUSH, sePurgeRxFailed, ReadTransfer);
 }
 
 int coSerialDriver::PurgeTx()
 {
-    ClearError();
-    if (!IsOpen())
-        return Fail(sePurgeTxFailed, EBADF);
-    if (::tcflush(Port, TCOFLUSH) != 0)
-        return Fail(sePurgeTxFailed, errno);
-    if (PendingWrite.Active) {
-        PendingWrite = {};
-        WriteAborted = true;
-    }
-    return 0;
+    return Purge(TCOFLUSH, sePurgeTxFailed, WriteTransfer);
 }
 
 int coSerialDriver::FlushTx()
@@ -340,11 +354,8 @@ int coSerialDriver::CancelRead()
     ClearError();
     if (!IsOpen())
         return Fail(seCancelReadFailed, EBADF);
-    if (PendingRead.Active) {
-        PendingRead = {};
-        ReadAborted = true;
-    }
-    if (PendingWrite.Active) {
+    ReadTransfer.Drop(true);
+    if (WriteTransfer.Active) {
         int r = CancelWrite();
         if (r < 0)
             return Fail(seCancelReadFailed, OSError);
@@ -357,13 +368,12 @@ int coSerialDriver::CancelWrite()
     ClearError();
     if (!IsOpen())
         return Fail(seCancelWriteFailed, EBADF);
-    if (!PendingWrite.Active)
+    if (!WriteTransfer.Active)
         return 0;
     // The rest of a cancelled write must not go out later.
     if (::tcflush(Port, TCOFLUSH) != 0)
         return Fail(seCancelWriteFailed, errno);
-    PendingWrite = {};
-    WriteAborted = true;
+    WriteTransfer.Drop(true);
     return 0;
 }
 
@@ -406,8 +416,8 @@ bool coSerialDriver::ClearErrors()
 
 void coSerialDriver::DropTransfers()
 {
-    PendingRead = {};
-    PendingWrite = {};
+    ReadTransfer.Drop(false);
+    WriteTransfer.Drop(false);
 }
 
 int coSerialDriver::CompletionResult(int transferred, int asked) const
@@ -419,31 +429,9 @@ int coSerialDriver::CompletionResult(int transferred, int asked) const
     return transferred;
 }
 
-// Reads what the device holds into the pending read: > 0 bytes read, 0 nothing waiting, -1 a
-// hang-up or read failure (OSError set through errorOut).
-static int ReadAvailable(int fd, char* data, int count, int& errorOut)
-{
-    for (;;) {
-        ssize_t n = ::read(fd, data, static_cast<size_t>(count));
-        if (n > 0)
-            return static_cast<int>(n);
-        if (n == 0) {
-            // End of file on a terminal: the line was hung up.
-            errorOut = EIO;
-            return -1;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN)
-            return 0;
-        errorOut = errno;
-        return -1;
-    }
-}
-
 int coSerialDriver::ProgressRead(std::int64_t deadline)
 {
-    coPendingTransfer& p = PendingRead;
+    coTransfer& p = ReadTransfer;
     const std::uint32_t interval = PortTimeouts.ReadIntervalTimeout;
     int error = 0;
     for (;;) {
@@ -478,69 +466,101 @@ int coSerialDriver::ProgressRead(std::int64_t deadline)
     }
 }
 
-int coSerialDriver::FinishRead()
+int coSerialDriver::Progress(coTransfer& transfer, std::int64_t deadline)
 {
-    PendingRead.Active = false;
-    int r = CompletionResult(PendingRead.Done, PendingRead.Count);
+    return &transfer == &ReadTransfer ? ProgressRead(deadline) : ProgressWrite(deadline);
+}
+
+int coSerialDriver::FinishTransfer(coTransfer& transfer)
+{
+    transfer.Active = false;
+    int r = CompletionResult(transfer.Done, transfer.Count);
     if (r == -1)
-        return Fail(seReadFailed, EIO);
+        return Fail(transfer.FailCode, EIO);
     if (r < 0)
         return Fail(-r);
     return r;
 }
 
-int coSerialDriver::StartRead(void* buffer, int offset, int count)
+int coSerialDriver::StartTransfer(coTransfer& transfer, char* data, int count)
 {
     ClearError();
-    if (PendingRead.Active)
+    if (transfer.Active)
         return Fail(seOutstanding);
     if (!IsOpen())
-        return Fail(seReadFailed, EBADF);
-    ReadAborted = false;
-    PendingRead = {true, static_cast<char*>(buffer) + offset, std::max(count, 0), 0};
-    int r = ProgressRead(0);
+        return Fail(transfer.FailCode, EBADF);
+    transfer.Begin(data, std::max(count, 0));
+    int r = Progress(transfer, 0);
     if (r < 0) {
-        PendingRead.Active = false;
+        transfer.Active = false;
         return r;
     }
     if (r == 1)
-        return FinishRead();
+        return FinishTransfer(transfer);
     return Fail(seOutstanding);
 }
 
-int coSerialDriver::WaitRead(int ms)
+int coSerialDriver::WaitTransfer(coTransfer& transfer, int ms)
 {
     ClearError();
-    if (!PendingRead.Active) {
-        if (std::exchange(ReadAborted, false))
-            return Fail(seAborted, ECANCELED);
-        return 0;
-    }
-    int r = ProgressRead(NowMs() + ms);
+    if (!transfer.Active)
+        return std::exchange(transfer.Aborted, false) ? Fail(seAborted, ECANCELED) : 0;
+    int r = Progress(transfer, NowMs() + ms);
     if (r < 0) {
-        PendingRead.Active = false;
+        transfer.Active = false;
         return r;
     }
     if (r == 0)
         return Fail(seTimeout);
-    return FinishRead();
+    return FinishTransfer(transfer);
 }
 
-bool coSerialDriver::GetReadResult(int& result)
+bool coSerialDriver::TransferResult(coTransfer& transfer, int& result)
 {
     ClearError();
-    if (!PendingRead.Active) {
-        result = std::exchange(ReadAborted, false) ? Fail(seAborted, ECANCELED) : 0;
+    if (!transfer.Active) {
+        result = std::exchange(transfer.Aborted, false) ? Fail(seAborted, ECANCELED) : 0;
         return true;
     }
-    int r = ProgressRead(0);
+    int r = Progress(transfer, 0);
     if (r == 0) {
         result = 0;
         return false;
     }
-    PendingRead.Active = false;
-    result = r < 0 ? r : PendingRead.Done;
+    transfer.Active = false;
+    result = r < 0 ? r : transfer.Done;
     return true;
+}
+
+int coSerialDriver::StartRead(void* buffer, int offset, int count)
+{
+    return StartTransfer(ReadTransfer, static_cast<char*>(buffer) + offset, count);
+}
+
+int coSerialDriver::WaitRead(int ms)
+{
+    return WaitTransfer(ReadTransfer, ms);
+}
+
+bool coSerialDriver::GetReadResult(int& result)
+{
+    return TransferResult(ReadTransfer, result);
+}
+
+int coSerialDriver::StartWrite(const char* data, int offset, int count)
+{
+    // The write side only reads from data.
+    return StartTransfer(WriteTransfer, const_cast<char*>(data) + offset, count);
+}
+
+int coSerialDriver::WaitWrite(int ms)
+{
+    return WaitTransfer(WriteTransfer, ms);
+}
+
+bool coSerialDriver::GetWriteResult(int& result)
+{
+    return TransferResult(WriteTransfer, result);
 }
 
 int coSerialDriver::Read(void* buffer, int offset, int count, int timeoutMs)
@@ -557,15 +577,15 @@ int coSerialDriver::Read(void* buffer, int offset, int count, int timeoutMs)
     // Nothing was taken from the device: the read is dropped, and bytes that come later go to
     // the next read. A read that already holds part of its count (read mode 0) stays
     // outstanding, so nothing is lost.
-    if (PendingRead.Done == 0)
-        PendingRead = {};
+    if (ReadTransfer.Done == 0)
+        ReadTransfer.Drop(false);
     ClearError();
     return -seTimeout;
 }
 
 int coSerialDriver::ProgressWrite(std::int64_t deadline)
 {
-    coPendingTransfer& p = PendingWrite;
+    coTransfer& p = WriteTransfer;
     for (;;) {
         if (p.Done == p.Count)
             return 1;
@@ -587,71 +607,6 @@ int coSerialDriver::ProgressWrite(std::int64_t deadline)
         if ((revents & HangUpEvents) && !(revents & POLLOUT))
             return Fail(seWriteFailed, (revents & POLLNVAL) ? EBADF : EIO);
     }
-}
-
-int coSerialDriver::FinishWrite()
-{
-    PendingWrite.Active = false;
-    int r = CompletionResult(PendingWrite.Done, PendingWrite.Count);
-    if (r == -1)
-        return Fail(seWriteFailed, EIO);
-    if (r < 0)
-        return Fail(-r);
-    return r;
-}
-
-int coSerialDriver::StartWrite(const char* data, int offset, int count)
-{
-    ClearError();
-    if (PendingWrite.Active)
-        return Fail(seOutstanding);
-    if (!IsOpen())
-        return Fail(seWriteFailed, EBADF);
-    WriteAborted = false;
-    PendingWrite = {true, const_cast<char*>(data) + offset, std::max(count, 0), 0};
-    int r = ProgressWrite(0);
-    if (r < 0) {
-        PendingWrite.Active = false;
-        return r;
-    }
-    if (r == 1)
-        return FinishWrite();
-    return Fail(seOutstanding);
-}
-
-int coSerialDriver::WaitWrite(int ms)
-{
-    ClearError();
-    if (!PendingWrite.Active) {
-        if (std::exchange(WriteAborted, false))
-            return Fail(seAborted, ECANCELED);
-        return 0;
-    }
-    int r = ProgressWrite(NowMs() + ms);
-    if (r < 0) {
-        PendingWrite.Active = false;
-        return r;
-    }
-    if (r == 0)
-        return Fail(seTimeout);
-    return FinishWrite();
-}
-
-bool coSerialDriver::GetWriteResult(int& result)
-{
-    ClearError();
-    if (!PendingWrite.Active) {
-        result = std::exchange(WriteAborted, false) ? Fail(seAborted, ECANCELED) : 0;
-        return true;
-    }
-    int r = ProgressWrite(0);
-    if (r == 0) {
-        result = 0;
-        return false;
-    }
-    PendingWrite.Active = false;
-    result = r < 0 ? r : PendingWrite.Done;
-    return true;
 }
 
 int coSerialDriver::Write(const char* data, int offset, int count, int timeoutMs)

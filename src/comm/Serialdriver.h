@@ -152,8 +152,8 @@ public:
     bool ClearErrors();
 
     // Transfers. A read or write is started, then waited for; Read and Write do both.
-    bool IsReadIdle() const { return !PendingRead.Active; }
-    bool IsWriteIdle() const { return !PendingWrite.Active; }
+    bool IsReadIdle() const { return !ReadTransfer.Active; }
+    bool IsWriteIdle() const { return !WriteTransfer.Active; }
     int StartRead(void* buffer, int offset, int count);
     int WaitRead(int ms);
     bool GetReadResult(int& result);
@@ -184,23 +184,48 @@ protected:
     int Fail(int code, int osError = 0);
 
 private:
-    struct coPendingTransfer {
+    // The outstanding transfer of one direction.
+    struct coTransfer {
+        const int FailCode;         // 10 for reads, 11 for writes
         bool Active = false;
         char* Data = nullptr;       // read: destination; write: source
         int Count = 0;
         int Done = 0;
+        // Dropped by a purge or cancel: the next wait for it reports -3.
+        bool Aborted = false;
+
+        void Begin(char* data, int count)
+        {
+            Active = true;
+            Data = data;
+            Count = count;
+            Done = 0;
+            Aborted = false;
+        }
+        // Ends an outstanding transfer; aborted: by a purge or cancel.
+        void Drop(bool aborted)
+        {
+            Aborted = Active && aborted;
+            Active = false;
+        }
     };
 
-    // Moves the pending read or write on, waiting at most until deadline (milliseconds of the
+    // Moves the outstanding transfer on, waiting at most until deadline (milliseconds of the
     // monotonic clock; 0 = do not wait). Returns 1 when it completed, 0 when it is still
     // outstanding, or a negative code.
+    int Progress(coTransfer& transfer, std::int64_t deadline);
     int ProgressRead(std::int64_t deadline);
     int ProgressWrite(std::int64_t deadline);
-    // The completion rule of the read mode for a finished transfer.
-    int CompletionResult(int transferred, int asked) const;
-    int FinishRead();
-    int FinishWrite();
+    // Start, wait and look once: the halves of Read and Write.
+    int StartTransfer(coTransfer& transfer, char* data, int count);
+    int WaitTransfer(coTransfer& transfer, int ms);
+    bool TransferResult(coTransfer& transfer, int& result);
+    // The result of a completed transfer under the completion rule of the read mode.
+    int FinishTransfer(coTransfer& transfer);
     void DropTransfers();
+    int Purge(int queue, int failCode, coTransfer& transfer);
+    // The completion rule of the read mode: the count, -5, or -1 for a short mode-0 transfer.
+    int CompletionResult(int transferred, int asked) const;
     int SetLines(int set, int clear);
 
     std::atomic<bool> Stopped{false};
@@ -220,11 +245,8 @@ private:
     coPortTimeouts Timeouts;
     // The time-outs last written to the port by ApplyTimeouts; transfers follow these.
     coPortTimeouts PortTimeouts;
-    coPendingTransfer PendingRead;
-    coPendingTransfer PendingWrite;
-    // A pending read or write was dropped by a purge or cancel: the next wait for it reports -3.
-    bool ReadAborted = false;
-    bool WriteAborted = false;
+    coTransfer ReadTransfer{seReadFailed};
+    coTransfer WriteTransfer{seWriteFailed};
     // Line-error counters at the last ClearErrors, where the device keeps them.
     struct coLineCounters {
         int Frame = 0, Overrun = 0, Parity = 0, Break = 0, BufOverrun = 0;

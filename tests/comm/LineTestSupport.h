@@ -3,6 +3,12 @@
 
 #include "comm/Serialdriver.h"
 
+#include "Watchdog.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <functional>
 #include <mutex>
 #include <string>
@@ -77,3 +83,22 @@ inline std::function<int(std::string&, int, bool&)> ReadUntil(std::string text)
 {
     return [text](std::string& line, int length, bool&) { return length > 0 && line.find(text) != std::string::npos ? 0 : 1; };
 }
+
+// A command that gets no answer and keeps reading until the list is cancelled or stopped.
+class WaitingCommand : public ScriptedCommand {
+public:
+    WaitingCommand() : ScriptedCommand("WAIT")
+    {
+        onReply = [](std::string&, int, bool&) { return 1; };
+        onRequest = [this] { requested = true; };
+    }
+    // Waits until the request has been written, i.e. the worker is reading its reply.
+    void WaitUntilRequested() const
+    {
+        Watchdog watch("request written");
+        while (!requested.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::atomic<bool> requested{false};
+};

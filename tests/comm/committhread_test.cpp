@@ -199,14 +199,12 @@ TEST_F(Worker, CancelThroughTheStoredNotificationEndsTheList)
 {
     Connect();
     ASSERT_NE(listener.stored, nullptr);
-    ScriptedCommand waiting("WAIT"), never("NEVER");
-    waiting.onReply = [](std::string&, int, bool&) { return 1; };
-    std::atomic<bool> requested{false};
-    waiting.onRequest = [&] { requested = true; };
+    WaitingCommand waiting;
+    ScriptedCommand never("NEVER");
     coSLDCmdList list{&waiting, &never};
     ciProgress::ListToken token = 0;
     ASSERT_EQ(thread.PostCommandList(&list, &token), 0);
-    DeliverUntil(thread, [&] { return requested.load(); });
+    waiting.WaitUntilRequested();
     // The dialog's Cancel button.
     listener.stored->Notify();
     DeliverUntil(thread, [&] { return listener.Has("ListCancelled " + std::to_string(token)); });
@@ -295,14 +293,11 @@ TEST_F(Worker, StopWakesAWorkerWaitingForAList)
 TEST_F(Worker, ShutdownDuringAListCancelsIt)
 {
     Connect();
-    ScriptedCommand waiting("WAIT");
-    waiting.onReply = [](std::string&, int, bool&) { return 1; };
-    std::atomic<bool> requested{false};
-    waiting.onRequest = [&] { requested = true; };
+    WaitingCommand waiting;
     coSLDCmdList list{&waiting};
     ciProgress::ListToken token = 0;
     ASSERT_EQ(thread.PostCommandList(&list, &token), 0);
-    DeliverUntil(thread, [&] { return requested.load(); });
+    waiting.WaitUntilRequested();
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(listener.Take(), (Events{"Started", "Step", "ListCancelled " + std::to_string(token)}));
 }
@@ -357,8 +352,7 @@ TEST_F(Worker, WithoutListenerCallsAreDroppedAndALateListenerHearsWhatFollows)
 TEST_F(Worker, AListPostedWhileOneRunsIsRefused)
 {
     Connect();
-    ScriptedCommand waiting("WAIT");
-    waiting.onReply = [](std::string&, int, bool&) { return 1; };
+    WaitingCommand waiting;
     coSLDCmdList list{&waiting};
     ASSERT_EQ(thread.PostCommandList(&list), 0);
     EXPECT_TRUE(thread.IsListRunning());

@@ -312,18 +312,11 @@ TEST_F(Executor, CancelBetweenCommandsEndsTheListCancelled)
 TEST_F(Executor, CancelDuringAReadEndsTheListAfterThatRead)
 {
     Start();
-    // No answer: the command keeps reading until the cancel.
-    ScriptedCommand waiting("WAIT"), never("NEVER");
-    waiting.onReply = [](std::string&, int, bool&) { return 1; };
-    std::atomic<bool> requested{false};
-    waiting.onRequest = [&] { requested = true; };
+    WaitingCommand waiting;
+    ScriptedCommand never("NEVER");
     coSLDCmdList list{&waiting, &never};
     ASSERT_EQ(driver.PostCommandList(&list), 0);
-    {
-        Watchdog watch("request written");
-        while (!requested)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    waiting.WaitUntilRequested();
     driver.Cancel();
     driver.WaitForEnds(++lists);
     EXPECT_EQ(driver.Log(), (std::vector<std::string>{"step 0 -1", "cancelled"}));
@@ -423,17 +416,10 @@ TEST_F(Executor, AHangUpBetweenCommandsFailsTheListAtItsPurge)
 TEST_F(Executor, StopDuringAListEndsItCancelledAndEndsTheWorker)
 {
     Start();
-    ScriptedCommand waiting("WAIT");
-    waiting.onReply = [](std::string&, int, bool&) { return 1; };
-    std::atomic<bool> requested{false};
-    waiting.onRequest = [&] { requested = true; };
+    WaitingCommand waiting;
     coSLDCmdList list{&waiting};
     ASSERT_EQ(driver.PostCommandList(&list), 0);
-    {
-        Watchdog watch("request written");
-        while (!requested)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    waiting.WaitUntilRequested();
     driver.Stop();
     driver.WaitForEnds(++lists);
     EXPECT_EQ(driver.Log().back(), "cancelled");
@@ -443,8 +429,7 @@ TEST_F(Executor, StopDuringAListEndsItCancelledAndEndsTheWorker)
 TEST_F(Executor, AListPostedWhileOneRunsIsRefused)
 {
     Start();
-    ScriptedCommand waiting("WAIT");
-    waiting.onReply = [](std::string&, int, bool&) { return 1; };
+    WaitingCommand waiting;
     coSLDCmdList list{&waiting};
     coSerialLineDriver::ListToken first = 0, second = 0;
     ASSERT_EQ(driver.PostCommandList(&list, &first), 0);

@@ -463,16 +463,22 @@ protected:
     int OnError(int code) override { return code == -seTimeout ? 0 : coSerialDriver::OnError(code); }
 };
 
-TEST(SerialDriverRunLoop, RunsUntilStoppedAndEndsClosed)
+// Runs the runner's loop on a thread of its own; result receives Run's result.
+std::thread StartRunner(EchoRunner& runner, PtyPair& pty, int& result)
 {
-    PtyPair pty;
-    EchoRunner runner;
     runner.SetPortName(pty.Path().c_str());
     runner.SetHandshake(1);
     runner.SetReadMode(1);
     runner.SetWaitTime(ShortTimeout);
+    return std::thread([&runner, &result] { result = runner.Run(); });
+}
+
+TEST(SerialDriverRunLoop, RunsUntilStoppedAndEndsClosed)
+{
+    PtyPair pty;
+    EchoRunner runner;
     int result = -1;
-    std::thread worker([&] { result = runner.Run(); });
+    std::thread worker = StartRunner(runner, pty, result);
     {
         Watchdog watch("run loop echo and stop");
         runner.WaitUntilOpen();
@@ -490,12 +496,8 @@ TEST(SerialDriverRunLoop, HangUpStopsTheLoopWithItsCode)
 {
     PtyPair pty;
     EchoRunner runner;
-    runner.SetPortName(pty.Path().c_str());
-    runner.SetHandshake(1);
-    runner.SetReadMode(1);
-    runner.SetWaitTime(ShortTimeout);
     int result = -1;
-    std::thread worker([&] { result = runner.Run(); });
+    std::thread worker = StartRunner(runner, pty, result);
     {
         Watchdog watch("run loop ending after a hang-up");
         runner.WaitUntilOpen();
