@@ -152,6 +152,11 @@ public:
     bool ClearErrors();
 
     // Transfers. A read or write is started, then waited for; Read and Write do both.
+    // Read: at most count bytes into buffer + offset within timeoutMs; the count read, -5 when
+    // nothing came (nothing stays outstanding then: bytes that come later go to the next read;
+    // only a read-mode-0 read that holds part of its count stays outstanding), -10 when the
+    // read failed or the line was hung up. Write: all count bytes within timeoutMs; on a
+    // time-out the rest is discarded and -5 returned.
     bool IsReadIdle() const { return !ReadTransfer.Active; }
     bool IsWriteIdle() const { return !WriteTransfer.Active; }
     int StartRead(void* buffer, int offset, int count);
@@ -163,7 +168,8 @@ public:
     bool GetWriteResult(int& result);
     int Write(const char* data, int offset, int count, int timeoutMs);
 
-    // Run loop.
+    // Run loop. Stop (any thread) raises the stop flag, which Run clears when it starts; the
+    // loop ends once the current Wait or OnEvent returns.
     virtual int Run();
     virtual void Stop();
     bool IsStopped() const { return Stopped.load(); }
