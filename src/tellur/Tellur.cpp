@@ -127,6 +127,12 @@ void coTellur::cmdBase::ShowEntry(int entry) const
     Show(ProgressTexts()[static_cast<size_t>(entry)]);
 }
 
+void coTellur::cmdBase::ShowNextRotatingText(int& replyCount) const
+{
+    ++replyCount;
+    ShowEntry(replyCount % 5);
+}
+
 void coTellur::cmdBase::Pause(unsigned ms) const
 {
     Timing->Pause(Driver, ms);

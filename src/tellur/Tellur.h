@@ -91,6 +91,8 @@ public:
         void Show(const std::string& text) const;
         // Shows ProgressTexts entry.
         void ShowEntry(int entry) const;
+        // Counts one more unexpected reply in replyCount and shows the rotating text it selects.
+        void ShowNextRotatingText(int& replyCount) const;
         void Pause(unsigned ms) const;
         std::time_t Now() const;
     };

@@ -48,8 +48,7 @@ int coTellur::cmdBusy::ParseReply(std::string& line, int length, bool& resend)
             resend = true;
             return 1;
         }
-        ++ReplyCount;
-        ShowEntry(ReplyCount % 5);
+        ShowNextRotatingText(ReplyCount);
         Pause(Timeout / 10);
         resend = ReplyCount % 5 == 0;
         return 1;
@@ -85,8 +84,7 @@ int coTellur::cmdBusy::ParseReply(std::string& line, int length, bool& resend)
             ShowEntry(peConnecting);
         return 1;
     }
-    ++ReplyCount;
-    ShowEntry(ReplyCount % 5);
+    ShowNextRotatingText(ReplyCount);
     if (WaitWhileBusy) {
         Pause(Timeout / 10);
         resend = true;
@@ -146,8 +144,7 @@ int coTellur::cmdOkDelay::ParseReply(std::string& line, int length, bool& resend
         resend = false;
         return 0;
     }
-    ++ReplyCount;
-    ShowEntry(ReplyCount % 5);
+    ShowNextRotatingText(ReplyCount);
     resend = true;
     return 1;
 }

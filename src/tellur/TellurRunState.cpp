@@ -153,8 +153,7 @@ int coTellur::cmdMark::ParseReply(std::string& line, int length, bool& resend)
         resend = false;
         return 0;
     }
-    ++ReplyCount;
-    ShowEntry(ReplyCount % 5);
+    ShowNextRotatingText(ReplyCount);
     resend = true;
     return 1;
 }

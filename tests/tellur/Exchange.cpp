@@ -1,5 +1,7 @@
 #include "Exchange.h"
 
+#include "data/LocalTime.h"
+
 #include <cstdlib>
 
 Journal Requests(const Journal& journal)
@@ -14,15 +16,22 @@ Journal Requests(const Journal& journal)
 
 std::time_t LocalTimeOf(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return std::mktime(&fields);
+    return MakeLocalTime(year, month, day, hour, minute, second);
+}
+
+rsProbe Certificate(int number, const char* serial, const char* description)
+{
+    rsProbe probe;
+    probe.Number = number;
+    probe.SerialNo = serial;
+    probe.ProbeType = "ER-250";
+    probe.TagNo = "TAG-0" + std::to_string(number);
+    probe.Description = description;
+    probe.Area = 1.0;
+    probe.InitialThickness = 500.0;
+    probe.CertRr = 251.2345;
+    probe.CertRc = 248.7654;
+    return probe;
 }
 
 CommandTest::CommandTest()

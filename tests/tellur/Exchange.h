@@ -86,6 +86,9 @@ Journal Requests(const Journal& journal);
 // The local time of a calendar date (TZ as the test set it).
 std::time_t LocalTimeOf(int year, int month, int day, int hour, int minute, int second = 0);
 
+// A complete certificate of an ER-250 probe (tag "TAG-0<number>").
+rsProbe Certificate(int number, const char* serial = "", const char* description = "");
+
 // Fixture: a connection object whose command objects run against scripted replies, in central
 // European time, with the PC clock at 5 March 2024 14:30:20.
 class CommandTest : public testing::Test {

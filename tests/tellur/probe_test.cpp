@@ -5,21 +5,6 @@
 
 namespace {
 
-rsProbe Certificate(int number, const char* serial, const char* description)
-{
-    rsProbe probe;
-    probe.Number = number;
-    probe.SerialNo = serial;
-    probe.ProbeType = "ER-250";
-    probe.TagNo = "TAG-0" + std::to_string(number);
-    probe.Description = description;
-    probe.Area = 1.0;
-    probe.InitialThickness = 500.0;
-    probe.CertRr = 251.2345;
-    probe.CertRc = 248.7654;
-    return probe;
-}
-
 class ProbeSet : public CommandTest {
 protected:
     ProbeSet()

@@ -18,22 +18,13 @@ std::string Measurement(int minute, const char* uac1 = "0.0123")
     return line;
 }
 
-rsProbe Certificate(int number)
-{
-    rsProbe probe;
-    probe.Number = number;
-    probe.Area = 1.0;
-    probe.InitialThickness = 500.0;
-    probe.CertRr = 251.2345;
-    probe.CertRc = 248.7654;
-    return probe;
-}
-
 class Read : public CommandTest {
 protected:
-    // Data sets for both probes, as an upload allocates them.
-    void AttachDataSets(bool probe2 = true)
+    // A counted read into data sets for both probes (or probe 1 alone), as an upload sets it up.
+    void AttachDataSets(unsigned mode, int expectedCount, bool probe2 = true)
     {
+        read.Mode = mode;
+        read.ExpectedCount = expectedCount;
         read.Data1 = std::make_unique<coTellurACDFile>();
         read.Data1->Probe = Certificate(1);
         if (probe2) {
@@ -50,9 +41,7 @@ protected:
 
 TEST_F(Read, CountedReadStoresEveryLineStepsAndSwitchesCancelOffAndOn)
 {
-    AttachDataSets();
-    read.Mode = 0;
-    read.ExpectedCount = 3;
+    AttachDataSets(0, 3);
     const std::string l1 = Measurement(1), l2 = Measurement(2), l3 = Measurement(3);
     EXPECT_EQ(Run(read, {l1, l2, l3, "OK"}),
               (Journal{"text Reading measurement 0 of 3", "cancel off", "-> READ\r", "<- " + l1, "step",
@@ -119,11 +108,9 @@ TEST_F(Read, AllMeasurementsWhereTime0HasNoLocalTimeStartAt1970)
 
 TEST_F(Read, MarkingFormsPassOverTheFirstOk)
 {
-    AttachDataSets();
-    read.Mode = 7;
+    AttachDataSets(7, -1);
     read.From = LocalTimeOf(2024, 3, 5, 14, 0);
     read.MarkTime = read.From - 60;
-    read.ExpectedCount = -1;
     const std::string l1 = Measurement(1);
     EXPECT_EQ(Run(read, {l1, "OK", "OK"}),
               (Journal{"text Reading measurement 0", "cancel off", "-> @READ_U 05,03,2024,14,00;MARK 05,03,2024,13,59\r",
@@ -134,8 +121,7 @@ TEST_F(Read, MarkingFormsPassOverTheFirstOk)
 
 TEST_F(Read, ErrorEmptyEndsWithNothingStored)
 {
-    AttachDataSets();
-    read.Mode = 0;
+    AttachDataSets(0, 0);
     EXPECT_EQ(Run(read, {"ERROR LOG IS EMPTY"}),
               (Journal{"text Reading measurement 0 of 0", "cancel off", "-> READ\r", "<- ERROR LOG IS EMPTY",
                        "cancel on", "done"}));
@@ -144,8 +130,7 @@ TEST_F(Read, ErrorEmptyEndsWithNothingStored)
 
 TEST_F(Read, ErrorRepeatsTheRequestUntilTheLoggerSaysWait)
 {
-    AttachDataSets();
-    read.Mode = 2;
+    AttachDataSets(2, 0);
     const std::string l1 = Measurement(1);
     EXPECT_EQ(Run(read, {"ERROR", "WAIT", "ERROR", l1, "OK"}),
               (Journal{"text Reading measurement 0 of 0", "cancel off", "-> READ_ALL\r", "<- ERROR", "cancel on",
@@ -172,8 +157,7 @@ TEST_F(Read, LastMeasurementModes)
 
 TEST_F(Read, LinesThatDoNotParseFailAndStoreNothing)
 {
-    AttachDataSets();
-    read.Mode = 2;
+    AttachDataSets(2, 0);
     const std::string full = Measurement(1, "0.5");
     const std::string short18 = full.substr(0, full.rfind(','));
     std::string day32 = Measurement(2);
@@ -197,8 +181,7 @@ TEST_F(Read, LinesThatDoNotParseFailAndStoreNothing)
 
 TEST_F(Read, OverloadIsStoredAsNoValue)
 {
-    AttachDataSets();
-    read.Mode = 2;
+    AttachDataSets(2, 0);
     Run(read, {Measurement(1, "OL"), "OK"});
     ASSERT_EQ(Stored1(), 1u);
     EXPECT_TRUE(IsNoValue(read.Data1->Measurements[0].Uac));
@@ -207,8 +190,7 @@ TEST_F(Read, OverloadIsStoredAsNoValue)
 
 TEST_F(Read, ProbeWithoutDataSetIsParsedButNotStored)
 {
-    AttachDataSets(false);
-    read.Mode = 2;
+    AttachDataSets(2, 0, false);
     Run(read, {Measurement(1), Measurement(2), "OK"});
     EXPECT_EQ(Stored1(), 2u);
     EXPECT_DOUBLE_EQ(read.LastValues[1].Uac, 0.0124);
@@ -251,9 +233,7 @@ TEST_F(Read, ValuesKeepTheirDecimalPointUnderACommaLocale)
 
 TEST_F(Read, TimeOutAfterWaitParsesNothingAndKeepsCancelOn)
 {
-    AttachDataSets();
-    read.Mode = 2;
-    read.ExpectedCount = -1;
+    AttachDataSets(2, -1);
     const std::string l1 = Measurement(1);
     EXPECT_EQ(Run(read, {"WAIT", kTimeOut, kTimeOut, l1, "OK"}),
               (Journal{"text Reading measurement 0", "cancel off", "-> READ_ALL\r", "<- WAIT",
@@ -264,9 +244,7 @@ TEST_F(Read, TimeOutAfterWaitParsesNothingAndKeepsCancelOn)
 
 TEST_F(Read, TimeOutAfterALineDoesNotStoreItTwice)
 {
-    AttachDataSets();
-    read.Mode = 2;
-    read.ExpectedCount = 2;
+    AttachDataSets(2, 2);
     const std::string l1 = Measurement(1);
     // WAIT, the line, silence: the line handed on again by the time-out is not stored again.
     Run(read, {"WAIT", l1, kTimeOut, "OK"});
@@ -275,9 +253,7 @@ TEST_F(Read, TimeOutAfterALineDoesNotStoreItTwice)
 
 TEST_F(Read, RequestSentAgainStoresRepeatedLinesOnce)
 {
-    AttachDataSets();
-    read.Mode = 2;
-    read.ExpectedCount = 3;
+    AttachDataSets(2, 3);
     const std::string l1 = Measurement(1), l2 = Measurement(2), l3 = Measurement(3);
     EXPECT_EQ(Run(read, {l1, l2, kTimeOut, l1, l2, l3, "OK"}),
               (Journal{"text Reading measurement 0 of 3", "cancel off", "-> READ_ALL\r", "<- " + l1, "step",
@@ -297,9 +273,7 @@ TEST_F(Read, RequestSentAgainStoresRepeatedLinesOnce)
 
 TEST_F(Read, ErrorResendAfterDataSwitchesCancelOffAgain)
 {
-    AttachDataSets();
-    read.Mode = 0;
-    read.ExpectedCount = 1;
+    AttachDataSets(0, 1);
     const std::string l1 = Measurement(1);
     EXPECT_EQ(Run(read, {kTimeOut, l1, "ERROR", "OK"}),
               (Journal{"text Reading measurement 0 of 1", "cancel off", "-> READ\r", "<- time-out", "cancel on",
@@ -310,9 +284,7 @@ TEST_F(Read, ErrorResendAfterDataSwitchesCancelOffAgain)
 
 TEST_F(Read, BusyMarkerHandsTheReadToTheHandshakeAlsoAfterWait)
 {
-    AttachDataSets();
-    read.Mode = 2;
-    read.ExpectedCount = -1;
+    AttachDataSets(2, -1);
     const std::string l1 = Measurement(1);
     for (bool wait : {false, true}) {
         SCOPED_TRACE(wait ? "after WAIT" : "before WAIT");

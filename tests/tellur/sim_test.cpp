@@ -187,8 +187,11 @@ protected:
         };
     }
 
-    void AttachDataSets()
+    // An upload into data sets for both probes.
+    void AttachDataSets(unsigned mode, int expectedCount)
     {
+        tellur->Read.Mode = mode;
+        tellur->Read.ExpectedCount = expectedCount;
         tellur->Read.Data1 = std::make_unique<coTellurACDFile>();
         tellur->Read.Data1->Probe = tellur->ProbeGet.Probe1;
         tellur->Read.Data2 = std::make_unique<coTellurACDFile>();
@@ -247,9 +250,7 @@ TEST_F(SimLink, UploadRunsAtTheUploadRateAndTheLinkReturnsTo9600)
 {
     Connect(WithReadings(20));
     coTellur& t = *tellur;
-    AttachDataSets();
-    t.Read.Mode = 2;
-    t.Read.ExpectedCount = 20;
+    AttachDataSets(2, 20);
     t.UploadBaudrate.Rate = 115200;
     SwitchAfterServed(3); // OK, BUSY, SETUP_BAUDRATE
     Events events = RunList({&t.Busy, &t.UploadBaudrate, &t.Read});
@@ -316,9 +317,7 @@ TEST_F(SimLink, WaitLinesBeforeTheDataAreWaitedThrough)
     config.faults.push_back(Rule("READ_ALL=wait:2"));
     Connect(config);
     coTellur& t = *tellur;
-    AttachDataSets();
-    t.Read.Mode = 2;
-    t.Read.ExpectedCount = 4;
+    AttachDataSets(2, 4);
     const Events events = RunList({&t.Read});
     EXPECT_EQ(events.back(), "ListCompleted");
     EXPECT_EQ(std::count(events.begin(), events.end(), "text Measurement in progress"), 2);
@@ -348,9 +347,7 @@ TEST_F(SimLink, CorruptedMeasurementLineFailsTheUpload)
     config.faults.push_back(Rule("READ_ALL=corrupt:2"));
     Connect(config);
     coTellur& t = *tellur;
-    AttachDataSets();
-    t.Read.Mode = 2;
-    t.Read.ExpectedCount = 5;
+    AttachDataSets(2, 5);
     const Events events = RunList({&t.Read});
     EXPECT_EQ(events.back(), "ListFailed");
     EXPECT_EQ(events[events.size() - 2], "cancel on");
@@ -380,9 +377,7 @@ TEST_F(SimLink, EmptyLogEndsTheUploadWithNothing)
 {
     Connect();
     coTellur& t = *tellur;
-    AttachDataSets();
-    t.Read.Mode = 0;
-    t.Read.ExpectedCount = 0;
+    AttachDataSets(0, 0);
     EXPECT_EQ(RunList({&t.Read}).back(), "ListCompleted");
     EXPECT_TRUE(t.Read.Data1->Measurements.empty());
 }
@@ -456,11 +451,9 @@ TEST_F(SimLink, UploadFromATimeSetsTheMark)
 {
     Connect(WithReadings(8));
     coTellur& t = *tellur;
-    AttachDataSets();
-    t.Read.Mode = 7;
+    AttachDataSets(7, -1);
     t.Read.From = LocalTimeOf(2024, 3, 1, 1, 0);
     t.Read.MarkTime = t.Read.From - 60;
-    t.Read.ExpectedCount = -1;
     EXPECT_EQ(RunList({&t.Read}).back(), "ListCompleted");
     EXPECT_EQ(t.Read.Data1->Measurements.size(), 4u); // 01:00 to 01:45
     EXPECT_EQ(sim->State().mark, LocalTimeOf(2024, 3, 1, 0, 59));
