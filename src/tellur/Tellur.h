@@ -2,13 +2,15 @@
 // object coTellur, and the connection object itself.
 //
 // Framing: a request is one ASCII text ended by a carriage return; replies are carriage-return
-// terminated lines. Every command but the baud-rate switch derives from the busy handshake
-// cmdBusy ("OK\r" / "BUSY\r" until the logger reports an idle state digit), whose CheckBusyReply
-// every reply parser calls first: a reply time-out makes the command send its request again, and
-// a busy marker ("IN PROGRESS", "ATE0", "//") hands the command to the handshake until the logger
-// is idle again. Only the read, version and probe commands fail a list (cxCommandFailed); the
-// others repeat their request until the expected reply comes, the list is cancelled or the worker
-// is stopped.
+// terminated lines. Every command derives from the busy handshake cmdBusy ("OK\r" / "BUSY\r" until
+// the logger reports an idle state digit), and every reply parser but those of the OK delay and
+// the baud-rate switch calls CheckBusyReply first: a reply time-out makes the command send its
+// request again, and a busy marker ("IN PROGRESS", "ATE0", "//") hands the command to the
+// handshake until the logger is idle again. The read, version and probe commands fail a list
+// (cxCommandFailed) on replies they can't use; a baud rate the port can't take and a mode that no
+// request form fits fail it before anything is written. Otherwise a command repeats its request
+// until the expected reply comes, the list is cancelled or the worker is stopped. No exception
+// but cxCommandFailed leaves a command.
 //
 // Pauses and the PC clock go through ciTiming, so that tests need not sleep; the real pauses end
 // early when the list is cancelled or the worker stopped. Texts are Windows-1252 byte strings.
@@ -360,7 +362,10 @@ public:
     // -----------------------------------------------------------------------------------------
     // The connection object
 
+    // The worker is made, not started; the command objects get their construction state and the
+    // progress texts are loaded.
     coTellur();
+    // Ends the worker before the command objects it uses (and the data sets Read still holds) go.
     ~coTellur() override;
 
     // Every command object pauses and reads the clock through timing (borrowed).
