@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <ctime>
 
@@ -31,6 +33,23 @@ QString BuiltLocaleFolder()
 }
 
 } // namespace
+
+std::string FixturePath(const std::string& name)
+{
+    return std::string(TARVOS_FIXTURES) + "/" + name;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
 
 ScopedTimeZone::ScopedTimeZone(const char* tz)
 {

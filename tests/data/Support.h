@@ -12,6 +12,13 @@
 #include <ostream>
 #include <string>
 
+// The path of a file under tests/fixtures.
+std::string FixturePath(const std::string& name);
+// The bytes of a file; empty when it can't be read.
+std::string ReadFileBytes(const std::string& path);
+// Creates or replaces a file with bytes.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
 // Sets TZ (and tzset) and restores the previous value.
 class ScopedTimeZone {
 public:
