@@ -8,6 +8,7 @@
 #include "data/Tokenizer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,38 +38,33 @@ std::string Cells(const std::string& c1, const std::string& c2, const std::strin
 }
 
 // What a row's cells are written up to and including the tab after its label cell.
-std::string LabelOfRow(const char* label)
+std::string LabelOfRow(const std::string& label)
 {
     return '\t' + Quoted(label) + '\t';
 }
 
-// The rows whose value is a text of the logger or the probe.
-const char* TextLabel(unsigned row)
-{
-    switch (row) {
-    case 0: return "Logger Type";
-    case 1: return "Logger serial no.";
-    case 2: return "Firmware version";
-    case 10: return "Serial number";
-    case 11: return "Probe Type";
-    case 16: return "TagNo";
-    case 17: return "Description";
-    default: return nullptr;
-    }
-}
-
+// The rows whose value is a text of the logger or the probe: their label and the text; no label
+// for other rows.
 template <class DataSet>
-auto TextField(DataSet& data, unsigned row) -> decltype(&data.Logger.LoggerType)
+auto TextRow(DataSet& data, unsigned row) -> std::pair<const char*, decltype(&data.Logger.LoggerType)>
 {
     switch (row) {
-    case 0: return &data.Logger.LoggerType;
-    case 1: return &data.Logger.SerialNo;
-    case 2: return &data.Logger.Firmware;
-    case 10: return &data.Probe.SerialNo;
-    case 11: return &data.Probe.ProbeType;
-    case 16: return &data.Probe.TagNo;
-    case 17: return &data.Probe.Description;
-    default: return nullptr;
+    case 0:
+        return {"Logger Type", &data.Logger.LoggerType};
+    case 1:
+        return {"Logger serial no.", &data.Logger.SerialNo};
+    case 2:
+        return {"Firmware version", &data.Logger.Firmware};
+    case 10:
+        return {"Serial number", &data.Probe.SerialNo};
+    case 11:
+        return {"Probe Type", &data.Probe.ProbeType};
+    case 16:
+        return {"TagNo", &data.Probe.TagNo};
+    case 17:
+        return {"Description", &data.Probe.Description};
+    default:
+        return {nullptr, nullptr};
     }
 }
 
@@ -90,33 +86,41 @@ const char* StartedOrStopped(unsigned row)
 }
 
 // The number cells 6 to 16 of a reading, in file order; Rr and Rc with the data set's limit.
-struct sNumberColumn {
-    std::string (*text)(const rsProbeMeasurement& m, const rsMeasurementInfo& info, eTextKind kind, double limit);
-};
-const sNumberColumn kNumberColumns[] = {
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) { return FormatUac(m, k); }},
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) { return FormatIac(m, k); }},
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) { return FormatJac(m, k); }},
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) { return FormatRs(m, k); }},
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) { return FormatIdc(m, k); }},
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) { return FormatJdc(m, k); }},
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) { return FormatEdc(m, k); }},
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double l) { return FormatRr(m, k, l); }},
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double l) { return FormatRc(m, k, l); }},
-    {[](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) {
+using NumberText = std::string (*)(const rsProbeMeasurement& m, const rsMeasurementInfo& info, eTextKind kind,
+                                   double limit);
+const NumberText kNumberColumns[] = {
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) {
+        return FormatUac(m, k);
+    },
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) {
+        return FormatIac(m, k);
+    },
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) {
+        return FormatJac(m, k);
+    },
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) { return FormatRs(m, k); },
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) {
+        return FormatIdc(m, k);
+    },
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) {
+        return FormatJdc(m, k);
+    },
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) {
+        return FormatEdc(m, k);
+    },
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double l) {
+        return FormatRr(m, k, l);
+    },
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double l) {
+        return FormatRc(m, k, l);
+    },
+    [](const rsProbeMeasurement& m, const rsMeasurementInfo&, eTextKind k, double) {
         return FormatThickness(m, k);
-    }},
-    {[](const rsProbeMeasurement&, const rsMeasurementInfo& info, eTextKind k, double) {
+    },
+    [](const rsProbeMeasurement&, const rsMeasurementInfo& info, eTextKind k, double) {
         return FormatPower(info, k);
-    }},
+    },
 };
-
-// The fields the number cells are read into, in the same order.
-void NumberFields(rsProbeMeasurement& m, rsMeasurementInfo& info, double* (&fields)[11])
-{
-    double* const all[] = {&m.Uac, &m.Iac, &m.Jac, &m.Rs, &m.Idc, &m.Jdc, &m.Edc, &m.Rr, &m.Rc, &m.Thickness, &info.Power};
-    std::copy(std::begin(all), std::end(all), fields);
-}
 
 // Cells 5 to 17 of a reading and the line feed. A weak-supply reading has no valid values.
 std::string ReadingCells(rsProbeMeasurement m, const rsMeasurementInfo& info, double maxResistance)
@@ -124,8 +128,8 @@ std::string ReadingCells(rsProbeMeasurement m, const rsMeasurementInfo& info, do
     if (info.Status & kStatusPowerWeak)
         m = rsProbeMeasurement{};
     std::string cells = FormatMeasurementTime(info, tkExport);
-    for (const sNumberColumn& column : kNumberColumns)
-        cells += '\t' + column.text(m, info, tkExport, maxResistance);
+    for (const NumberText text : kNumberColumns)
+        cells += '\t' + text(m, info, tkExport, maxResistance);
     cells += '\t';
     cells += kStatusQuotes + FormatLoggerStatus(info, tkExport) + kStatusQuotes;
     cells += '\n';
@@ -145,15 +149,17 @@ void DropRestOfCell(std::string& line)
     line.erase(0, std::min(line.find('\t'), line.size()));
 }
 
-// Reads cells 5 to 17 of a line into data; accepted tells whether the line's detail row was read.
-void ReadReading(coTellurACDFile& data, std::string& line, bool accepted)
+// Appends the reading of cells 5 to 17 of a line to data; a line whose time, numbers or status can't
+// be read adds nothing.
+void ReadReading(coTellurACDFile& data, std::string& line)
 {
     rsProbeMeasurement m;
     rsMeasurementInfo info;
-    accepted = ParseDateTime(info.Time, line, nullptr) && accepted;
+    bool accepted = ParseDateTime(info.Time, line, nullptr);
     DropRestOfCell(line);
-    double* fields[11];
-    NumberFields(m, info, fields);
+    // The number cells, in the order of kNumberColumns.
+    const auto fields = {&m.Uac, &m.Iac, &m.Jac, &m.Rs,        &m.Idc,     &m.Jdc,
+                         &m.Edc, &m.Rr,  &m.Rc,  &m.Thickness, &info.Power};
     for (double* field : fields) {
         std::string cell = coTellurACDFile::NextCell(line, true, true);
         accepted = ParseDouble(*field, cell, nullptr) && accepted;
@@ -174,9 +180,9 @@ std::string coTellurACDFile::HeaderLine()
     const rsMeasurementInfo info;
     std::string line = Cells(Quoted("Logger details"), "", "", "");
     line += Quoted(FormatMeasurementTime(info, tkLabel));
-    for (const sNumberColumn& column : kNumberColumns) {
-        const std::string label = column.text(m, info, tkLabel, kDefaultMaxResistance);
-        const std::string unit = column.text(m, info, tkUnit, kDefaultMaxResistance);
+    for (const NumberText text : kNumberColumns) {
+        const std::string label = text(m, info, tkLabel, kDefaultMaxResistance);
+        const std::string unit = text(m, info, tkUnit, kDefaultMaxResistance);
         line += '\t' + Quoted(label + " (" + unit + ")");
     }
     line += '\t' + Quoted(FormatLoggerStatus(info, tkLabel)) + '\n';
@@ -185,11 +191,12 @@ std::string coTellurACDFile::HeaderLine()
 
 std::string coTellurACDFile::DetailCells(unsigned row) const
 {
-    if (const std::string* text = TextField(*this, row))
-        return Cells("", Quoted(TextLabel(row)), QuotedToken(*text), "");
+    if (const auto [label, text] = TextRow(*this, row); label)
+        return Cells("", Quoted(label), QuotedToken(*text), "");
     if (row >= kFirstConstantRow && row <= kLastConstantRow) {
         const auto format = kConstantRows[row - kFirstConstantRow].format;
-        return Cells("", Quoted(format(Probe, tkLabel)), format(Probe, tkExport), Quoted(format(Probe, tkUnit)));
+        return Cells("", Quoted(format(Probe, tkLabel)), format(Probe, tkExport),
+                     Quoted(format(Probe, tkUnit)));
     }
     const std::size_t count = std::min(Measurements.size(), MeasurementInfos.size());
     switch (row) {
@@ -200,7 +207,8 @@ std::string coTellurACDFile::DetailCells(unsigned row) const
         // Without readings there is no first or last time.
         std::string time;
         if (count > 0)
-            time = TimeCell(row == kStartedRow ? MeasurementInfos.front().Time : MeasurementInfos[count - 1].Time);
+            time = TimeCell(row == kStartedRow ? MeasurementInfos.front().Time
+                                               : MeasurementInfos[count - 1].Time);
         return Cells("", Quoted(StartedOrStopped(row)), time, "");
     }
     case kCountRow: {
@@ -239,8 +247,8 @@ std::string coTellurACDFile::NextCell(std::string& line, bool emptyAsOL, bool fr
 
 bool coTellurACDFile::ParseDetailCells(unsigned row, std::string& line)
 {
-    if (std::string* text = TextField(*this, row)) {
-        if (!SkipPast(LabelOfRow(TextLabel(row)), line))
+    if (const auto [label, text] = TextRow(*this, row); label) {
+        if (!SkipPast(LabelOfRow(label), line))
             return false;
         std::string cell = NextCell(line, false, false);
         const bool found = NextToken(*text, cell, nullptr);
@@ -248,7 +256,7 @@ bool coTellurACDFile::ParseDetailCells(unsigned row, std::string& line)
     }
     if (row >= kFirstConstantRow && row <= kLastConstantRow) {
         const sConstantRow& constant = kConstantRows[row - kFirstConstantRow];
-        if (!SkipPast(LabelOfRow(constant.format(Probe, tkLabel).c_str()), line))
+        if (!SkipPast(LabelOfRow(constant.format(Probe, tkLabel)), line))
             return false;
         std::string cell = NextCell(line, true, false);
         const bool found = ParseDouble(Probe.*constant.field, cell, nullptr);
@@ -306,16 +314,15 @@ bool coTellurACDFile::Read(const char* fileName)
     for (std::size_t row = 0;; ++row) {
         if (!ok)
             return false;
-        bool accepted = true;
         if (row > 0) {
-            accepted = ReadTextLine(file, line);
+            const bool read = ReadTextLine(file, line);
             if (file.Stream().eof())
                 return row >= kDetailRows;
             // A read error or an overlong line: the rest of the file can't be trusted.
-            if (!accepted)
+            if (!read)
                 return false;
             ok = ParseDetailCells(static_cast<unsigned>(std::min<std::size_t>(row, kDetailRows)), line);
         }
-        ReadReading(*this, line, accepted);
+        ReadReading(*this, line);
     }
 }

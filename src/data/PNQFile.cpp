@@ -1,5 +1,6 @@
 #include "data/PNQFile.h"
 
+#include "data/NumberText.h"
 #include "data/Tokenizer.h"
 
 #include <algorithm>
@@ -22,18 +23,6 @@ bool NextQuoted(const std::string& line, std::size_t& from, std::string& item)
     item.assign(line, open + 1, close - open - 1);
     from = close + 1;
     return true;
-}
-
-// The value of a hexadecimal digit, -1 for any other character.
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // Uac, Iac, Rr, Rc, Idc, Edc of one probe; false when a token is missing (all six are taken).
@@ -162,7 +151,7 @@ std::string coTellurPNQFile::DecodeText(const std::string& text)
             continue;
         }
         const char next = text[++i];
-        const int high = HexDigit(next);
+        const int high = HexValue(next);
         if (next == '=') {
             decoded.push_back('=');
         } else if (high < 0) {
@@ -172,7 +161,7 @@ std::string coTellurPNQFile::DecodeText(const std::string& text)
             // The character after the digit is used up whether or not it is a digit.
             int code = high * 16;
             if (i + 1 < text.size())
-                code += std::max(HexDigit(text[++i]), 0);
+                code += std::max(HexValue(text[++i]), 0);
             decoded.push_back(static_cast<char>(code));
         }
     }
@@ -196,7 +185,8 @@ void coTellurPNQFile::CreateDataSet(int slot, const rsProbe& probe)
 // Probe 1's six values, probe 2's six, the five date fields, the power and the status; the derived
 // values of each probe that has a data set. False when a token is missing or a date field lies out
 // of range.
-bool coTellurPNQFile::ReadDataLine(std::string& line, rsProbeMeasurement (&m)[2], rsMeasurementInfo& info) const
+bool coTellurPNQFile::ReadDataLine(std::string& line, rsProbeMeasurement (&m)[2],
+                                   rsMeasurementInfo& info) const
 {
     bool ok = true;
     for (int slot = 0; slot < 2; ++slot) {

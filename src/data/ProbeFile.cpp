@@ -46,7 +46,8 @@ bool WriteProbeFile(const char* fileName, const rsProbe& probe)
     std::string text = kHeader;
     text += '\n';
     text += QuotedToken(probe.SerialNo) + '\t' + QuotedToken(probe.ProbeType);
-    for (const auto format : {FormatProbeArea, FormatInitialThickness, FormatCertificateRr, FormatCertificateRc})
+    for (const auto format :
+         {FormatProbeArea, FormatInitialThickness, FormatCertificateRr, FormatCertificateRc})
         text += "\t\"" + format(probe, tkExport) + '"';
     text += '\t' + QuotedToken(probe.TagNo) + '\t' + QuotedToken(probe.Description) + '\n';
     return ReplaceFileContents(fileName, text);

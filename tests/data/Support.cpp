@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <fstream>
-#include <iterator>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -49,6 +49,28 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+std::time_t UtcTime(int year, int month, int day, int hour, int minute)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    return timegm(&tm);
+}
+
+void ForEachUserLocale(const std::function<void(const sUserLocale&)>& test)
+{
+    for (const sUserLocale& locale : kUserLocales) {
+        ScopedAppLocalization localization(locale.lcid);
+        std::unique_ptr<ScopedGermanCLocale> cLocale;
+        if (locale.germanCLocale)
+            cLocale = std::make_unique<ScopedGermanCLocale>();
+        test(locale);
+    }
 }
 
 ScopedTimeZone::ScopedTimeZone(const char* tz)

@@ -13,18 +13,6 @@ namespace {
 
 const double N = NotANumber();
 
-// Times of the fixtures are written in UTC ("UTC0"), so local time is UTC.
-std::time_t Utc(int year, int month, int day, int hour, int minute)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    return timegm(&tm);
-}
-
 // The ten values in the column order of the file: Uac, Iac, Jac, Rs, Idc, Jdc, Edc, Rr, Rc (Ohm), d.
 rsProbeMeasurement Values(double uac, double iac, double jac, double rs, double idc, double jdc, double edc,
                           double rr, double rc, double d)
@@ -63,14 +51,15 @@ rsProbe Probe(int number, const char* serialNo, const char* type, const char* ta
     return rsProbe{number, serialNo, type, tagNo, description, area, d0, rr, rc};
 }
 
-const rsProbeMeasurement kNormal = Values(0.123, 1.234, 1.234, 0.0997, 0.012, 0.012, -0.45, 0.21, 0.24, 328.125);
+const rsProbeMeasurement kNormal =
+    Values(0.123, 1.234, 1.234, 0.0997, 0.012, 0.012, -0.45, 0.21, 0.24, 328.125);
 
 coTellurACDFile OneReading()
 {
     coTellurACDFile data;
     data.Logger = Logger("TEL-57 / 500", "T57-0042", "TELLUR_SW VER 2 15", 0.5);
     data.Probe = Probe(1, "P1234", "ER", "TAG-1", "north wall", 10, 250, 1.5, 2.25);
-    data.Append(kNormal, Info(Utc(2009, 3, 5, 7, 4), 12.3, 0));
+    data.Append(kNormal, Info(UtcTime(2009, 3, 5, 7, 4), 12.3, 0));
     return data;
 }
 
@@ -81,12 +70,16 @@ coTellurACDFile MixedReadings()
 {
     coTellurACDFile data;
     data.Logger = Logger("TEL-57 / 500", "T57-0042", "TELLUR_SW VER 2 15", 0.5);
-    data.Probe = Probe(2, "P5678", "LPR", "TAG-2", "K\xFChlwasser, s\xFC" "d", 5, 500, 1.6, 2.4);
-    data.Append(kNormal, Info(Utc(2009, 3, 5, 7, 4), 12.3, 0));
-    data.Append(kNormal, Info(Utc(2009, 3, 5, 8, 4), 10.2, kStatusPowerWeak));
+    data.Probe = Probe(2, "P5678", "LPR", "TAG-2",
+                       "K\xFChlwasser, s\xFC"
+                       "d",
+                       5, 500, 1.6, 2.4);
+    data.Append(kNormal, Info(UtcTime(2009, 3, 5, 7, 4), 12.3, 0));
+    data.Append(kNormal, Info(UtcTime(2009, 3, 5, 8, 4), 10.2, kStatusPowerWeak));
     data.Append(Values(1000, 999.999, 100000, 99999.9, -999.999, 9999.9, 100.5, 0.5, 0.6, 9999.99),
-                Info(Utc(2009, 3, 5, 9, 4), 25.5, 0x81));
-    data.Append(Values(-0.5, N, N, -0.2, -0.1, -1.5, -100, N, 0.1234, -5), Info(Utc(2009, 3, 5, 10, 4), 0, 0));
+                Info(UtcTime(2009, 3, 5, 9, 4), 25.5, 0x81));
+    data.Append(Values(-0.5, N, N, -0.2, -0.1, -1.5, -100, N, 0.1234, -5),
+                Info(UtcTime(2009, 3, 5, 10, 4), 0, 0));
     data.Append(kNoTimeValues, Info(-1, 12, 0x10));
     return data;
 }
@@ -126,8 +119,9 @@ coTellurACDFile TwentyReadings()
     for (int k = 0; k < 20; ++k) {
         const double uac = 0.1 * (k + 1);
         const double iac = 1.0 + 0.5 * k;
-        data.Append(Values(uac, iac, iac / 2.5 * 10, 0.01 * k, 0.05, 0.2, -0.3, (100 + k) * 0.001, 0.2, 125 - k),
-                    Info(Utc(2009, 3, 5, k, 0), 12, 0));
+        data.Append(
+            Values(uac, iac, iac / 2.5 * 10, 0.01 * k, 0.05, 0.2, -0.3, (100 + k) * 0.001, 0.2, 125 - k),
+            Info(UtcTime(2009, 3, 5, k, 0), 12, 0));
     }
     return data;
 }
@@ -197,7 +191,10 @@ void PrintTo(const sGolden& golden, std::ostream* out)
 
 class ACDFile : public testing::Test {
 protected:
-    std::string Path(const char* name) const { return folder_.filePath(QString::fromLatin1(name)).toStdString(); }
+    std::string Path(const char* name) const
+    {
+        return folder_.filePath(QString::fromLatin1(name)).toStdString();
+    }
 
     // Reads bytes, written as a file, into a new data set; the result of Read.
     bool ReadBytes(const std::string& bytes, coTellurACDFile& data) const
@@ -217,15 +214,11 @@ TEST_P(ACDGolden, WrittenByteForByteInEveryUserLocale)
 {
     const std::string expected = ReadFileBytes(FixturePath(GetParam().fixture));
     ASSERT_FALSE(expected.empty());
-    for (const sUserLocale& locale : kUserLocales) {
-        ScopedAppLocalization localization(locale.lcid);
-        std::unique_ptr<ScopedGermanCLocale> cLocale;
-        if (locale.germanCLocale)
-            cLocale = std::make_unique<ScopedGermanCLocale>();
+    ForEachUserLocale([&](const sUserLocale& locale) {
         const std::string path = Path("out.acd");
         ASSERT_TRUE(GetParam().written().Write(path.c_str())) << locale.name;
         EXPECT_EQ(ReadFileBytes(path), expected) << locale.name;
-    }
+    });
 }
 
 TEST_P(ACDGolden, ReadsBackTheDataSet)
@@ -259,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ACDGolden, testing::ValuesIn(kGoldens), [](co
 TEST_F(ACDFile, ThreeReadingsGiveEighteenLinesAfterTheHeader)
 {
     coTellurACDFile data = OneReading();
-    data.Append(kNormal, Info(Utc(2009, 3, 5, 8, 4), 12.2, 0));
-    data.Append(kNormal, Info(Utc(2009, 3, 5, 9, 4), 12.1, 0));
+    data.Append(kNormal, Info(UtcTime(2009, 3, 5, 8, 4), 12.2, 0));
+    data.Append(kNormal, Info(UtcTime(2009, 3, 5, 9, 4), 12.1, 0));
     const std::string path = Path("three.acd");
     ASSERT_TRUE(data.Write(path.c_str()));
     const std::string bytes = ReadFileBytes(path);
@@ -296,24 +289,26 @@ std::size_t AfterLine(const std::string& bytes, int n)
 }
 
 const sVariant kVariants[] = {
-    {"any header line", "acd/one-reading.acd",
-     [](std::string& b) { b.replace(0, b.find('\n'), "whatever"); }, true, 1},
+    {"any header line", "acd/one-reading.acd", [](std::string& b) { b.replace(0, b.find('\n'), "whatever"); },
+     true, 1},
     {"last line without line feed", "acd/one-reading.acd", [](std::string& b) { b.pop_back(); }, false, 1},
     {"empty last line", "acd/one-reading.acd", [](std::string& b) { b += "\n"; }, false, 1},
     {"empty line after the header", "acd/one-reading.acd",
      [](std::string& b) { b.insert(AfterLine(b, 5), "\n"); }, false, 1},
-    {"seventeen lines after the header", "acd/twenty-readings.acd", [](std::string& b) { b.resize(AfterLine(b, 18)); },
-     false, 17},
+    {"seventeen lines after the header", "acd/twenty-readings.acd",
+     [](std::string& b) { b.resize(AfterLine(b, 18)); }, false, 17},
     {"byte 26 after eighteen lines", "acd/twenty-readings.acd",
      [](std::string& b) { b.insert(AfterLine(b, 19), "\x1A"); }, true, 18},
-    {"byte 26 after ten lines", "acd/twenty-readings.acd", [](std::string& b) { b.insert(AfterLine(b, 11), "\x1A"); },
-     false, 10},
+    {"byte 26 after ten lines", "acd/twenty-readings.acd",
+     [](std::string& b) { b.insert(AfterLine(b, 11), "\x1A"); }, false, 10},
     {"a reading with day 32 is left out", "acd/twenty-readings.acd",
      [](std::string& b) { Replace(b, "05-03-2009 03:00", "32-03-2009 03:00"); }, true, 19},
     {"a reading with minute 60 is left out", "acd/twenty-readings.acd",
      [](std::string& b) { Replace(b, "05-03-2009 03:00", "05-03-2009 03:60"); }, true, 19},
     {"a reading with an unknown status is left out", "acd/twenty-readings.acd",
-     [](std::string& b) { Replace(b, "\"\"\"logger ok\"\"\"\n\"Sequence\"", "\"\"\"ok\"\"\"\n\"Sequence\""); },
+     [](std::string& b) {
+         Replace(b, "\"\"\"logger ok\"\"\"\n\"Sequence\"", "\"\"\"ok\"\"\"\n\"Sequence\"");
+     },
      true, 19},
     {"a reading cut off after its Rr cell is left out", "acd/twenty-readings.acd",
      [](std::string& b) {
@@ -326,11 +321,12 @@ const sVariant kVariants[] = {
      [](std::string& b) { Replace(b, "\"Number of readings\"", "\"Readings\""); }, false, 1},
     {"missing probe constant label", "acd/one-reading.acd",
      [](std::string& b) { Replace(b, "\"Certificate Rc\"", "\"Certificate\""); }, false, 1},
-    {"missing unit cell", "acd/one-reading.acd", [](std::string& b) { Replace(b, "\t\"um\"\t", "\t"); }, false, 1},
+    {"missing unit cell", "acd/one-reading.acd", [](std::string& b) { Replace(b, "\t\"um\"\t", "\t"); },
+     false, 1},
     {"probe text without closing quote", "acd/one-reading.acd",
      [](std::string& b) { Replace(b, "\"north wall\"", "\"north wall\\\""); }, false, 1},
-    {"logger type without model", "acd/one-reading.acd", [](std::string& b) { Replace(b, "TEL-57 / 500", "T57"); },
-     false, 0},
+    {"logger type without model", "acd/one-reading.acd",
+     [](std::string& b) { Replace(b, "TEL-57 / 500", "T57"); }, false, 0},
 };
 
 void PrintTo(const sVariant& variant, std::ostream* out)
@@ -370,7 +366,8 @@ TEST_F(ACDFile, ANonNumberValueReadsAsZero)
 
 TEST_F(ACDFile, NegativeFixturesFail)
 {
-    for (const char* name : {"acd/bad-model.acd", "acd/seventeen-lines.acd", "acd/missing-sequence-row.acd"}) {
+    for (const char* name :
+         {"acd/bad-model.acd", "acd/seventeen-lines.acd", "acd/missing-sequence-row.acd"}) {
         coTellurACDFile data;
         EXPECT_FALSE(data.Read(FixturePath(name).c_str())) << name;
     }
@@ -385,12 +382,8 @@ TEST_F(ACDFile, LoggerTypeGivesTheResistanceLimit)
         const char* type;
         double limit;
     } cases[] = {
-        {"TEL-57 / 500", 0.5},
-        {"TEL-57/500", 0.64}, // the "/" right after the model name is not seen
-        {"TEL-57 / 900", 0.64},
-        {"TEL-57 / 0", 0.64},
-        {"TEL-57 / 1", 0.001},
-        {"Tellur 2000 / 500", 0.64},
+        {"TEL-57 / 500", 0.5},  {"TEL-57/500", 0.64}, // the "/" right after the model name is not seen
+        {"TEL-57 / 900", 0.64}, {"TEL-57 / 0", 0.64}, {"TEL-57 / 1", 0.001}, {"Tellur 2000 / 500", 0.64},
     };
     const std::string original = ReadFileBytes(FixturePath("acd/one-reading.acd"));
     for (const auto& c : cases) {
@@ -409,7 +402,8 @@ TEST_F(ACDFile, TextsAreWrittenSoThatTheyReadBack)
     data.Logger.LoggerType = "TEL-57 \"special\" / 500";
     data.Logger.SerialNo = "T57\t0042";
     data.Probe.SerialNo = "P1\r\n2";
-    data.Probe.TagNo = "TAG\x1A" "1";
+    data.Probe.TagNo = "TAG\x1A"
+                       "1";
     data.Probe.Description = "north wall\\";
     const std::string path = Path("texts.acd");
     ASSERT_TRUE(data.Write(path.c_str()));

@@ -8,24 +8,16 @@
 
 namespace {
 
-// Times of the fixtures are read in UTC ("UTC0"), so local time is UTC.
-std::time_t Utc(int year, int month, int day, int hour, int minute)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    return timegm(&tm);
-}
-
 // Line 1 and line 2 of the fixtures, and data lines of both probes.
-const std::string kHeader = "\"TEL-57 / 500\",\"T57-0042\",\"2\",\"15\",\"P1234\",\"ER\",\"TAG-1\",\"north wall\","
-                            "1.5,2.25,250,10,\"P5678\",\"LPR\",\"TAG-2\",\"south=2C wall ==1\",1.6,2.4,500,5";
-const std::string kLine2 = "Uac1,Iac1,Rr1,Rc1,Idc1,Edc1,Uac2,Iac2,Rr2,Rc2,Idc2,Edc2,Day,Month,Year,Hour,Minute,Power,Status";
-const std::string kData1 = "0.123,1.234,0.2100,0.2400,0.012,-0.450,0.200,2.000,0.3000,0.3200,-0.020,0.500,05,03,2009,07,04,12.3,0";
-const std::string kData2 = "0.124 1.240 0.2110 0.2400 0.013 -0.440 OL 2.100 0.3010 0.3200 -0.021 0.510 05 03 2009 08 04 12.2 08";
+const std::string kHeader =
+    "\"TEL-57 / 500\",\"T57-0042\",\"2\",\"15\",\"P1234\",\"ER\",\"TAG-1\",\"north wall\","
+    "1.5,2.25,250,10,\"P5678\",\"LPR\",\"TAG-2\",\"south=2C wall ==1\",1.6,2.4,500,5";
+const std::string kLine2 =
+    "Uac1,Iac1,Rr1,Rc1,Idc1,Edc1,Uac2,Iac2,Rr2,Rc2,Idc2,Edc2,Day,Month,Year,Hour,Minute,Power,Status";
+const std::string kData1 =
+    "0.123,1.234,0.2100,0.2400,0.012,-0.450,0.200,2.000,0.3000,0.3200,-0.020,0.500,05,03,2009,07,04,12.3,0";
+const std::string kData2 =
+    "0.124 1.240 0.2110 0.2400 0.013 -0.440 OL 2.100 0.3010 0.3200 -0.021 0.510 05 03 2009 08 04 12.2 08";
 
 class PNQFile : public testing::Test {
 protected:
@@ -81,7 +73,8 @@ void ExpectTwoProbes(const coTellurPNQFile& reader)
     ASSERT_EQ(one.Measurements.size(), 3u);
     ASSERT_EQ(two.Measurements.size(), 3u);
     ASSERT_EQ(one.MeasurementInfos.size(), 3u);
-    const std::time_t times[] = {Utc(2009, 3, 5, 7, 4), Utc(2009, 3, 5, 8, 4), Utc(2009, 3, 5, 9, 4)};
+    const std::time_t times[] = {UtcTime(2009, 3, 5, 7, 4), UtcTime(2009, 3, 5, 8, 4),
+                                 UtcTime(2009, 3, 5, 9, 4)};
     const double powers[] = {12.3, 12.2, 12.1};
     const unsigned statuses[] = {0, 8, 0x81};
     for (int k = 0; k < 3; ++k) {
@@ -154,11 +147,11 @@ TEST_F(PNQFile, TheFixturesGiveTheirResults)
     } cases[] = {
         {"empty-log.pnq", pnqNoMeasurements, 0},
         {"empty-log-no-lf.pnq", pnqReadFailure, 0},
-        {"bad-day.pnq", pnqParseFailure, 1},  // the reading before stays, the caller shows none
-        {"last-line-no-lf.pnq", pnqRead, 2},  // the cut-off line is not read
+        {"bad-day.pnq", pnqParseFailure, 1}, // the reading before stays, the caller shows none
+        {"last-line-no-lf.pnq", pnqRead, 2}, // the cut-off line is not read
         {"tokens-18.pnq", pnqParseFailure, 1},
         {"tokens-20.pnq", pnqRead, 2},
-        {"ctrl-z.pnq", pnqRead, 2},           // byte 26 ends the file
+        {"ctrl-z.pnq", pnqRead, 2}, // byte 26 ends the file
         {"sample-two-probes-48-readings.pnq", pnqRead, 48},
     };
     for (const auto& c : cases) {
@@ -183,8 +176,8 @@ TEST_F(PNQFile, TheLargeSampleHoldsItsMarkedReadings)
     ASSERT_EQ(reader_.Parse(Fixture("sample-two-probes-48-readings.pnq").c_str()), pnqRead);
     const coTellurACDFile& one = *reader_.DataSets[0];
     const coTellurACDFile& two = *reader_.DataSets[1];
-    EXPECT_EQ(one.MeasurementInfos.front().Time, Utc(2009, 3, 5, 0, 0));
-    EXPECT_EQ(one.MeasurementInfos.back().Time, Utc(2009, 3, 6, 23, 0));
+    EXPECT_EQ(one.MeasurementInfos.front().Time, UtcTime(2009, 3, 5, 0, 0));
+    EXPECT_EQ(one.MeasurementInfos.back().Time, UtcTime(2009, 3, 6, 23, 0));
     EXPECT_EQ(one.MeasurementInfos[10].Status, kStatusPowerWeak);
     EXPECT_EQ(one.MeasurementInfos[30].Status, 0x10u);
     EXPECT_TRUE(IsNoValue(two.Measurements[20].Iac));
@@ -224,7 +217,9 @@ TEST_F(PNQFile, DataLineCases)
 
 TEST_F(PNQFile, EmptyTokensGiveNoValue)
 {
-    ASSERT_EQ(ParseBytes(kHeader + "\n" + kLine2 + "\n-.-,\"No Data\",OL,\"\",1,1,1,1,1,1,1,1,1,1,2009,0,0,12,0\n"), pnqRead);
+    ASSERT_EQ(
+        ParseBytes(kHeader + "\n" + kLine2 + "\n-.-,\"No Data\",OL,\"\",1,1,1,1,1,1,1,1,1,1,2009,0,0,12,0\n"),
+        pnqRead);
     const rsProbeMeasurement& m = reader_.DataSets[0]->Measurements[0];
     EXPECT_TRUE(IsNoValue(m.Uac));
     EXPECT_TRUE(IsNoValue(m.Iac));
@@ -235,7 +230,8 @@ TEST_F(PNQFile, EmptyTokensGiveNoValue)
 
 TEST_F(PNQFile, AFileThatCannotBeOpenedIsAReadFailure)
 {
-    EXPECT_EQ(reader_.Parse(folder_.filePath(QStringLiteral("missing.pnq")).toStdString().c_str()), pnqReadFailure);
+    EXPECT_EQ(reader_.Parse(folder_.filePath(QStringLiteral("missing.pnq")).toStdString().c_str()),
+              pnqReadFailure);
     EXPECT_FALSE(reader_.DataSets[0]);
     EXPECT_FALSE(reader_.DataSets[1]);
     coTellurPNQFile folder;
@@ -263,21 +259,28 @@ TEST_F(PNQFile, HeaderVariants)
         double limit;
         bool probe2;
     } cases[] = {
-        {"limit after a blank and a slash", "\"TEL-57 / 500\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead, 0.5, true},
-        {"slash right after the model", "\"TEL-57/500\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead, 0.64, true},
-        {"limit above 640", "\"TEL-57 / 700\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead, 0.64, true},
+        {"limit after a blank and a slash", "\"TEL-57 / 500\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2,
+         pnqRead, 0.5, true},
+        {"slash right after the model", "\"TEL-57/500\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead,
+         0.64, true},
+        {"limit above 640", "\"TEL-57 / 700\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead, 0.64,
+         true},
         {"Tellur model", "\"Tellur 2000\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead, 0.64, true},
-        {"text before the first quote", "junk \"TEL-57 / 400\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead,
-         0.4, true},
-        {"blanks between items", "\"TEL-57\" , \"S\" \"1\" \"2\" " + probe1 + ", " + probe2, pnqRead, 0.64, true},
-        {"probe 2 area followed by a comma", "\"TEL-57\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2 + ",x", pnqRead,
-         0.64, true},
-        {"unknown model", "\"XYZ-1\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqParseFailure, 0.64, true},
-        {"probe 1 area not followed by a comma", "\"TEL-57\",\"S\",\"1\",\"2\"," + probe1, pnqParseFailure, 0.64, true},
-        {"header broken off in probe 2", "\"TEL-57\",\"S\",\"1\",\"2\"," + probe1 + ",\"P2\",\"ER\"", pnqParseFailure,
-         0.64, true},
-        {"empty certificate number has no value", "\"TEL-57\",\"S\",\"1\",\"2\"," + probe1 + ",\"P2\",\"ER\",\"T2\",\"d2\",1.6,,500,5",
+        {"text before the first quote", "junk \"TEL-57 / 400\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2,
+         pnqRead, 0.4, true},
+        {"blanks between items", "\"TEL-57\" , \"S\" \"1\" \"2\" " + probe1 + ", " + probe2, pnqRead, 0.64,
+         true},
+        {"probe 2 area followed by a comma", "\"TEL-57\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2 + ",x",
          pnqRead, 0.64, true},
+        {"unknown model", "\"XYZ-1\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqParseFailure, 0.64,
+         true},
+        {"probe 1 area not followed by a comma", "\"TEL-57\",\"S\",\"1\",\"2\"," + probe1, pnqParseFailure,
+         0.64, true},
+        {"header broken off in probe 2", "\"TEL-57\",\"S\",\"1\",\"2\"," + probe1 + ",\"P2\",\"ER\"",
+         pnqParseFailure, 0.64, true},
+        {"empty certificate number has no value",
+         "\"TEL-57\",\"S\",\"1\",\"2\"," + probe1 + ",\"P2\",\"ER\",\"T2\",\"d2\",1.6,,500,5", pnqRead, 0.64,
+         true},
     };
     for (const auto& c : cases) {
         coTellurPNQFile reader;
@@ -352,9 +355,9 @@ TEST(PNQDecodeText, UndoesTheEscapes)
         {"=", "="},
         {"=41=42", "AB"},
         {"=6a", "j"},
-        {"=4", "@"},        // the text ends after the first digit
-        {"=4x", "@"},       // a second character that is no digit counts 0 and is used up
-        {"=G1", "=G1"},     // no digit after "="
+        {"=4", "@"},    // the text ends after the first digit
+        {"=4x", "@"},   // a second character that is no digit counts 0 and is used up
+        {"=G1", "=G1"}, // no digit after "="
         {"=3D=3D", "=="},
         {"===41", "=A"},
         {"=B5m", "\xB5m"},
@@ -371,8 +374,8 @@ TEST(PNQParseNumber, NoValueOnlyForAZeroFromAMark)
         const char* text;
         double value; // -1: no value
     } cases[] = {
-        {"1.5", 1.5}, {" 250", 250}, {"0", 0}, {"0.000", 0}, {"", -1}, {"OL", -1},
-        {"-.-", -1},  {"No Data", -1}, {"abc", 0}, {"5OL", 5},
+        {"1.5", 1.5}, {" 250", 250}, {"0", 0},        {"0.000", 0}, {"", -1},
+        {"OL", -1},   {"-.-", -1},   {"No Data", -1}, {"abc", 0},   {"5OL", 5},
     };
     for (const auto& c : cases) {
         double value = 99;

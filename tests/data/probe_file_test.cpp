@@ -15,7 +15,10 @@ rsProbe NorthWall()
 
 class ProbeFile : public testing::Test {
 protected:
-    std::string Path(const char* name) const { return folder_.filePath(QString::fromLatin1(name)).toStdString(); }
+    std::string Path(const char* name) const
+    {
+        return folder_.filePath(QString::fromLatin1(name)).toStdString();
+    }
 
     QTemporaryDir folder_;
 };
@@ -24,15 +27,11 @@ TEST_F(ProbeFile, WrittenByteForByteInEveryUserLocale)
 {
     const std::string expected = ReadFileBytes(FixturePath("probe/P1234.prb"));
     ASSERT_FALSE(expected.empty());
-    for (const sUserLocale& locale : kUserLocales) {
-        ScopedAppLocalization localization(locale.lcid);
-        std::unique_ptr<ScopedGermanCLocale> cLocale;
-        if (locale.germanCLocale)
-            cLocale = std::make_unique<ScopedGermanCLocale>();
+    ForEachUserLocale([&](const sUserLocale& locale) {
         const std::string path = Path("P1234.prb");
         ASSERT_TRUE(WriteProbeFile(path.c_str(), NorthWall())) << locale.name;
         EXPECT_EQ(ReadFileBytes(path), expected) << locale.name;
-    }
+    });
 }
 
 void ExpectNorthWall(const rsProbe& probe)
@@ -70,7 +69,7 @@ TEST_F(ProbeFile, CutsLongTextsAndReadsNumberMarks)
     EXPECT_EQ(probe.ProbeType, "ER-LONG-TYPE-NAM");
     EXPECT_EQ(probe.TagNo, "TAG-1234");
     EXPECT_EQ(probe.Description, std::string(80, 'd'));
-    EXPECT_EQ(probe.Area, 0);                        // "---"
+    EXPECT_EQ(probe.Area, 0);                       // "---"
     EXPECT_TRUE(IsNoValue(probe.InitialThickness)); // empty cell
     EXPECT_DOUBLE_EQ(probe.CertRr, 1.5);
 
@@ -81,8 +80,9 @@ TEST_F(ProbeFile, CutsLongTextsAndReadsNumberMarks)
 
 TEST_F(ProbeFile, NegativeFilesFailAndLeaveTheProbeAlone)
 {
-    for (const char* name : {"probe/header-upper-case.prb", "probe/header-extra-blank.prb", "probe/no-final-lf.prb",
-                             "probe/trailing-backslash.prb", "probe/seven-cells.prb", "probe/missing.prb", "probe"}) {
+    for (const char* name :
+         {"probe/header-upper-case.prb", "probe/header-extra-blank.prb", "probe/no-final-lf.prb",
+          "probe/trailing-backslash.prb", "probe/seven-cells.prb", "probe/missing.prb", "probe"}) {
         rsProbe probe = NorthWall();
         probe.SerialNo = "before";
         int truncated = 0;
@@ -95,7 +95,8 @@ TEST_F(ProbeFile, NegativeFilesFailAndLeaveTheProbeAlone)
 TEST_F(ProbeFile, AFailedReadReportsNoTruncation)
 {
     const std::string path = Path("cut.prb");
-    WriteFileBytes(path, "serialno\tprobetype\tarea\td0\trr\trc\ttagno\tusertext\n\"P123456789AB\"\t\"ER\"\n");
+    WriteFileBytes(path,
+                   "serialno\tprobetype\tarea\td0\trr\trc\ttagno\tusertext\n\"P123456789AB\"\t\"ER\"\n");
     rsProbe probe;
     int truncated = 0;
     EXPECT_FALSE(ReadProbeFile(path.c_str(), probe, truncated));
@@ -111,7 +112,8 @@ TEST_F(ProbeFile, ConstantsNotAboveZeroAreWrittenAsDashes)
     probe.CertRr = -1;
     const std::string path = Path("dashes.prb");
     ASSERT_TRUE(WriteProbeFile(path.c_str(), probe));
-    EXPECT_NE(ReadFileBytes(path).find("\"ER\"\t\"---\"\t\"---\"\t\"---\"\t\"   2.2500\"\t"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(path).find("\"ER\"\t\"---\"\t\"---\"\t\"---\"\t\"   2.2500\"\t"),
+              std::string::npos);
     rsProbe read;
     int truncated = 0;
     ASSERT_TRUE(ReadProbeFile(path.c_str(), read, truncated));

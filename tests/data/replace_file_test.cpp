@@ -42,8 +42,12 @@ struct sWriter {
 
 const sWriter kWriters[] = {
     {"acd", [](const std::string& path) { return DataSet(2000).Write(path.c_str()); }},
-    {"probe", [](const std::string& path) { return WriteProbeFile(path.c_str(), rsProbe{1, "P1", "ER", "T", "d", 1, 2, 3, 4}); }},
-    {"bytes", [](const std::string& path) { return ReplaceFileContents(path.c_str(), std::string(200000, 'x')); }},
+    {"probe",
+     [](const std::string& path) {
+         return WriteProbeFile(path.c_str(), rsProbe{1, "P1", "ER", "T", "d", 1, 2, 3, 4});
+     }},
+    {"bytes",
+     [](const std::string& path) { return ReplaceFileContents(path.c_str(), std::string(200000, 'x')); }},
 };
 
 void PrintTo(const sWriter& writer, std::ostream* out)
@@ -80,12 +84,16 @@ private:
 
 class SaveFile : public testing::TestWithParam<sWriter> {
 protected:
-    std::string Path(const char* name) const { return folder_.filePath(QString::fromLatin1(name)).toStdString(); }
+    std::string Path(const char* name) const
+    {
+        return folder_.filePath(QString::fromLatin1(name)).toStdString();
+    }
     bool Save(const std::string& path) const { return GetParam().save(path); }
     // The names in the folder, hidden ones included.
     QStringList Entries() const
     {
-        return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(folder_.path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     ScopedTimeZone tz_{"UTC0"};
@@ -172,7 +180,9 @@ TEST_P(SaveFile, ThroughASymbolicLinkReplacesTheFileItNames)
 
 TEST_P(SaveFile, UnderAUtf8Name)
 {
-    const std::string path = Path("Me\xC3\x9Fstelle \xC3\xBC" "ber Stra\xC3\x9F" "e.out");
+    const std::string path = Path("Me\xC3\x9Fstelle \xC3\xBC"
+                                  "ber Stra\xC3\x9F"
+                                  "e.out");
     ASSERT_TRUE(Save(path));
     EXPECT_FALSE(ReadFileBytes(path).empty());
 }
@@ -191,7 +201,8 @@ TEST(ReplaceFile, NothingIsReplacedWithoutCommit)
         file.Write(std::string(3 * coReplaceFile::kBufferSize, 'x'));
     }
     EXPECT_EQ(ReadFileBytes(path), kOld);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.out")});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("data.out")});
 }
 
 } // namespace
