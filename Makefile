@@ -27,7 +27,7 @@ test: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOS_TSAN=ON
-	@targets="$(foreach t,$(TSAN_TESTS),$(if $(wildcard tests/$(t)/*_test.cpp),$(t)_tests))"; \
+	@targets="$(strip $(foreach t,$(TSAN_TESTS),$(if $(wildcard tests/$(t)/*_test.cpp),$(t)_tests)))"; \
 	if [ -n "$$targets" ]; then \
 	  cmake --build $(TSAN) -j $(JOBS) --target $$targets && \
 	  cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
