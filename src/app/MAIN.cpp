@@ -122,6 +122,9 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
 
 TMainForm::~TMainForm()
 {
+    // Nothing may reach this window's handlers while its widgets are being destroyed.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(ui->MdiArea, nullptr, this, nullptr);
     if (MainForm == this)
         MainForm = nullptr;
 }
