@@ -1,0 +1,31 @@
+#include "data/Logger.h"
+
+namespace {
+
+// The smallest area, current and certificate resistance a quotient is formed with.
+constexpr double kMinimum = 1e-6;
+// The current at and above which the logger reports an overload, mA.
+constexpr double kCurrentLimit = 999.999;
+
+} // namespace
+
+bool ComputeDerivedValues(rsProbeMeasurement& m, const rsProbe& probe, double maxResistance)
+{
+    // Comparisons with a NaN are false, so a missing operand leaves the quantity without value.
+    const double area = probe.Area;
+
+    // 1 mA/cm2 = 10 A/m2.
+    m.Jac = (area >= kMinimum && !IsNoValue(m.Iac) && m.Iac < kCurrentLimit) ? (m.Iac / area) * 10 : NotANumber();
+    m.Jdc = (area >= kMinimum && !IsNoValue(m.Idc) && m.Idc < kCurrentLimit) ? (10 * m.Idc) / area : NotANumber();
+
+    // 1 V/mA x 1 cm2 = 0.1 Ohm m2. The area is not tested here.
+    m.Rs = (!IsNoValue(m.Uac) && !IsNoValue(m.Iac) && m.Uac >= 0 && m.Iac >= kMinimum)
+               ? ((m.Uac / m.Iac) * area) * 0.1
+               : NotANumber();
+
+    m.Thickness = (!IsNoValue(probe.CertRr) && !IsNoValue(probe.CertRc) && probe.CertRr >= kMinimum &&
+                   m.Rc >= kMinimum && m.Rr < maxResistance && m.Rc < maxResistance)
+                      ? ((probe.CertRc / probe.CertRr) * (m.Rr / m.Rc)) * probe.InitialThickness
+                      : NotANumber();
+    return true;
+}

@@ -1,0 +1,44 @@
+// Locale-free number texts: scanning and writing decimal numbers without the C library's or Qt's
+// current locale, so that file, command and screen texts never change with LC_NUMERIC.
+#pragma once
+
+#include <locale.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The C library's "C" locale, made once; for the *_l functions and uselocale.
+locale_t CLocale();
+
+// C-locale white space: blank, tab, line feed, vertical tab, form feed, carriage return.
+bool IsCSpace(char c);
+
+// Length of the decimal number at the front of text:
+//   [+|-] digits [separator digits] [(e|E) [+|-] digits]
+// with at least one digit before or after the separator; an exponent counts only when it has a
+// digit. No "inf", "nan" or hexadecimal forms. 0 when text starts with no number.
+std::size_t ScanDecimal(std::string_view text, char separator);
+
+// The value of a number that ScanDecimal accepted whole. Overflow gives an infinity of the number's
+// sign, underflow 0 or a subnormal value.
+double DecimalValue(std::string_view number, char separator);
+
+// Fixed notation: the value rounded once, half away from zero, to `precision` significant digits
+// (taken between 2 and 18) and to `digits` decimals (0 to 18); a leading "-" when the rounded value
+// is negative, at least one digit before the separator, exactly `digits` decimals, no grouping.
+// When the integer part needs more digits than `precision`, the general scientific form is used:
+// mantissa without trailing zeros, "E", "-" for a negative exponent, at least min(digits, 4)
+// exponent digits ("1.5E10"). NaN gives "NAN", infinities "INF" and "-INF".
+std::string FixedText(double value, int precision, int digits, char separator);
+
+// The C library's conversions in the C locale, strict and bounded:
+// atof: leading white space skipped, the decimal number at the front (ScanDecimal with "."), 0 when
+// there is none ("inf", "nan" and "0x.." read as 0 or as their leading "0"); overflow gives an
+// infinity.
+double CTextToDouble(std::string_view text);
+// atol: leading white space, [+|-] decimal digits, 0 when there are none; saturates to the int range.
+int CTextToInt(std::string_view text);
+// strtoul base 16: leading white space, [+|-], an optional "0x", hexadecimal digits, 0 when there
+// are none; a magnitude above 32 bits saturates to 0xFFFFFFFF, a "-" negates modulo 2^32.
+unsigned CTextToHex(std::string_view text);

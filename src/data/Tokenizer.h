@@ -1,0 +1,67 @@
+// The one tokenizer of every text reader (PNQ, ACD and probe files) and of the logger's reply lines:
+// a text-mode input file, a line reader, a token cutter that consumes its line from the front and
+// the parsers of numbers and times built on it.
+#pragma once
+
+#include <ctime>
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+// A text input file in text mode: every carriage return is dropped and a byte 26 (Ctrl-Z) ends the
+// file. Only regular files open; whether the open succeeded is seen in Stream()'s state (fail set).
+class coInFile {
+public:
+    explicit coInFile(const char* fileName);
+    ~coInFile();
+    coInFile(const coInFile&) = delete;
+    coInFile& operator=(const coInFile&) = delete;
+
+    std::istream& Stream() { return stream_; }
+    bool IsOpen() const;
+
+    // The longest line ReadTextLine accepts (without its line feed).
+    static constexpr std::size_t kMaxLineLength = 64 * 1024;
+
+private:
+    class TextModeBuffer;
+    std::unique_ptr<TextModeBuffer> buffer_;
+    std::istream stream_;
+};
+
+// Reads up to the next line feed into line (replacing its text; the line feed is consumed, not
+// stored). True only when the stream then shows neither end of file, nor failure, nor a fault: a
+// last line without line feed is placed in line but gives false. A line longer than
+// coInFile::kMaxLineLength fails the stream.
+bool ReadTextLine(std::istream& in, std::string& line);
+bool ReadTextLine(coInFile& in, std::string& line);
+
+// Cuts the next token off the front of line. A line of white space only gives an empty token (and
+// an empty line). A quoted token is the text up to the next double quote that follows no backslash
+// (backslashes stay; one comma after the closing quote is removed). A plain token runs up to a
+// comma, "}" or white space; a comma that ends it is removed unless it is the line's last character.
+// With more, an empty line is refilled and a quoted token continues over further lines.
+bool NextToken(std::string& token, std::string& line, coInFile* more);
+
+// The next token as a number (atof in the C locale); no value for a zero read from an empty token or
+// one that contains "OL", "-.-" or "No Data". False (value unchanged) when there is no token.
+bool ParseDouble(double& value, std::string& line, coInFile* more);
+// The next token as atol reads it; false (value unchanged) when there is no token.
+bool ParseInt(int& value, std::string& line, coInFile* more);
+// The next token as strtoul base 16 reads it; false (value unchanged) when there is no token.
+bool ParseHex(unsigned& value, std::string& line, coInFile* more);
+
+// Below lo: lo and false; above hi: hi and false; otherwise unchanged and true.
+bool ClampToRange(int& value, int lo, int hi);
+
+// The date time cell of an ACD file: "dd-mm-yyyy" and "hh:mm". A first token of 9 characters or
+// fewer means no time: value -1, true, nothing more taken. False (value unchanged) when a token is
+// missing, the time token is shorter than 5 characters or a field lies out of range.
+bool ParseDateTime(std::time_t& value, std::string& line, coInFile* more);
+
+// Five integer fields day, month, year, hour, minute; true and the local time when all parsed and
+// lie in 1-31, 1-12, 1970-2200, 0-23, 0-59; otherwise false and value unchanged.
+bool ParseDateFields(std::time_t& value, std::string& line);
+// The same, and five zeros give 0 and true.
+bool ParseOptionalDateFields(std::time_t& value, std::string& line);
