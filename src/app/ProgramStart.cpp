@@ -4,6 +4,7 @@
 #include "app/MAIN.h"
 #include "app/PortList.h"
 #include "controls/Popupmsg.h"
+#include "data/Localization.h"
 #include "platform/ProgramPath.h"
 #include "platform/Strings.h"
 
@@ -31,7 +32,13 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 
 int RunProgram(QApplication& app)
 {
-    // The first text look-up chooses and loads the language library for this start.
+    // Before any form: the first text look-up chooses and loads the language library for this
+    // start, then the language and number settings, then the unit texts.
+    LoadStr(10069);
+    InitAppLocalization();
+    struct sLocalizationEnd {
+        ~sLocalizationEnd() { ExitAppLocalization(); }
+    } localizationEnd;
     LoadMainUnitTexts();
     app.setApplicationDisplayName(LoadStr(10069));
 
@@ -41,6 +48,7 @@ int RunProgram(QApplication& app)
     if (!program.isEmpty())
         QDir::setCurrent(QFileInfo(program).absolutePath());
 
+    // The forms, each once, in start-up order; they live until the message loop has ended.
     TMainForm mainForm(std::make_unique<coSystemPortList>(), program, arguments);
     mainForm.show();
     return app.exec();
