@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/SysConfig.h"
+#include "comm/Progress.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -16,11 +17,18 @@ namespace Ui {
 class TMainForm;
 }
 class ciPortList;
+class coLineCommThread;
+class coSLDCmdList;
 class QAction;
 class QLabel;
 class QMdiSubWindow;
 class TModemConnection;
 class TPortComboBox;
+class TdlgProgress;
+
+// The progress dialog in which every action on a device is waited for; created by the program
+// start after the main window and kept until the program ends.
+extern TdlgProgress* dlgProgress;
 
 // The weekday names, index 0 Sunday to 6 Saturday; loaded by LoadMainUnitTexts.
 extern std::array<QString, 7> WeekdayNames;
@@ -67,6 +75,38 @@ public:
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
 
+    // The listener every logger connection reports to. It drives the dialog the given pointer
+    // holds at the time of each call, and nothing while it holds none. Every call comes on the
+    // user-interface thread (the worker hands its reports over and waits).
+    class coProgress : public ciProgress {
+    public:
+        explicit coProgress(TdlgProgress*& dialog) : Dialog(dialog) {}
+
+        // Posts list to the worker (coLineCommThread::PostCommandList, 0 or -101); from then on
+        // only the end of that list ends the wait, so a late end of an earlier list never
+        // closes the current one.
+        int PostList(coLineCommThread& worker, coSLDCmdList* list);
+
+        void Failed() override;
+        void Cancelled() override;
+        void Completed() override;
+        void Step() override;
+        void Started() override;
+        void SetTotal(int steps) override;
+        void SetText(const char* text) override;
+        void EnableCancel(bool enable) override;
+        void SetNotification(ciNotification* notification) override;
+        void ListCompleted(ListToken token) override;
+        void ListFailed(ListToken token) override;
+        void ListCancelled(ListToken token) override;
+
+    private:
+        void End(int result);
+
+        TdlgProgress*& Dialog;
+        ListToken ExpectedList = 0;
+    };
+
     // The actions whose work is not part of the program yet; they stay disabled.
     static const QStringList& NotBuiltActions();
 
@@ -95,6 +135,7 @@ public:
     int LoggerMaxBaudRate = 115200;
     int LoggerHandshake = 0;
     int LoggerBufferSize = 0;
+    coProgress Progress{dlgProgress};
 
 protected:
     bool event(QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "app/MAIN.h"
 #include "app/PortList.h"
 #include "controls/Popupmsg.h"
+#include "controls/Progress.h"
 #include "data/Localization.h"
 #include "platform/ProgramPath.h"
 #include "platform/Strings.h"
@@ -48,8 +49,14 @@ int RunProgram(QApplication& app)
     if (!program.isEmpty())
         QDir::setCurrent(QFileInfo(program).absolutePath());
 
-    // The forms, each once, in start-up order; they live until the message loop has ended.
+    // The forms, in start-up order; they live until the message loop has ended.
     TMainForm mainForm(std::make_unique<coSystemPortList>(), program, arguments);
+    auto progress = std::make_unique<TdlgProgress>(&mainForm);
+    dlgProgress = progress.get();
+    struct sFormsEnd {
+        ~sFormsEnd() { dlgProgress = nullptr; }
+    } formsEnd;
+
     mainForm.show();
     return app.exec();
 }
