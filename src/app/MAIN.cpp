@@ -9,6 +9,8 @@
 #include "app/PortList.h"
 #include "app/ToolIcons.h"
 #include "comm/CommThread.h"
+#include "controls/DUVDrawLabel.h"
+#include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "controls/Progress.h"
 #include "platform/Cp1252.h"
@@ -158,10 +160,25 @@ void TMainForm::BuildToolBar()
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return list;
     };
+    // The look of the tool bar's drawn labels.
+    TGDELabelDefault = new TGDEDrawLabel(this);
+    TGDELabelDefault->setObjectName(QStringLiteral("TGDELabelDefault"));
+    TGDELabelDefault->Border()->SetFill(palette().color(QPalette::Button));
+    TGDELabelDefault->Border()->SetLight(QColor(0xC0, 0xC0, 0xC0));
+    TGDELabelDefault->Border()->SetHighlight(Qt::white);
+    TGDELabelDefault->Border()->SetShadow(QColor(0x80, 0x80, 0x80));
+    QFont labelFont(QStringLiteral("Tahoma"));
+    labelFont.setPointSize(8);
+    TGDELabelDefault->Label()->SetFont(labelFont);
+    TGDELabelDefault->Label()->SetSingleLine(true);
+    TGDELabelDefault->Label()->SetBackground(QColor());
+
     auto makeLabel = [this](const QString& name, const QString& text) {
-        auto* label = new QLabel(text, ui->ToolBar2);
+        auto* label = new TGDELabel(ui->ToolBar2);
         label->setObjectName(name);
-        label->setContentsMargins(6, 0, 4, 0);
+        label->SetLabel(TGDELabelDefault);
+        label->SetCaption(text);
+        label->setFixedSize(48, 22);
         return label;
     };
     lblOstra = makeLabel(QStringLiteral("lblOstra"), tr("Ostra"));
@@ -375,7 +392,7 @@ void TMainForm::FormActivate()
     loggerPortAction_->setVisible(true);
     ui->menuDatalogger->menuAction()->setVisible(true);
     ui->SettingsProbe->setVisible(true);
-    lblTellur->setText(tr("TEL-57"));
+    lblTellur->SetCaption(tr("TEL-57"));
 }
 
 void TMainForm::OpenFile(const QString& path, int kind)

@@ -23,6 +23,8 @@ class QAction;
 class QLabel;
 class QMdiSubWindow;
 class TModemConnection;
+class TGDEDrawLabel;
+class TGDELabel;
 class TPortComboBox;
 class TdlgProgress;
 
@@ -163,8 +165,9 @@ private:
     QString programPath_;
     QStringList arguments_;
     bool FirstActivation = true;
-    QLabel* lblOstra = nullptr;
-    QLabel* lblTellur = nullptr;
+    TGDEDrawLabel* TGDELabelDefault = nullptr;
+    TGDELabel* lblOstra = nullptr;
+    TGDELabel* lblTellur = nullptr;
     TPortComboBox* cboxCommPort = nullptr;
     TPortComboBox* cboxCommPortLogger = nullptr;
     QAction* loggerPortAction_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ProgramStart.h"
+#include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "platform/Strings.h"
 
@@ -237,7 +238,7 @@ TEST_F(MainFormTest, FirstActivationHandlesTheCommandLineOnce)
         EXPECT_EQ(form->EditablePowerLimits, withSwitch);
         EXPECT_TRUE(menu->menuAction()->isVisible()) << "logger controls are shown with or without --TEL-57";
         EXPECT_TRUE(Action(*form, "SettingsProbe")->isVisible());
-        EXPECT_EQ(form->findChild<QLabel*>("lblTellur")->text(), "TEL-57");
+        EXPECT_EQ(form->findChild<TGDELabel*>("lblTellur")->Caption(), "TEL-57");
 
         form->EditablePowerLimits = false;
         Activate(*form);
