@@ -1,5 +1,9 @@
 #include "data/Logger.h"
 
+#include "data/NumberText.h"
+
+#include <string_view>
+
 namespace {
 
 // The smallest area, current and certificate resistance a quotient is formed with.
@@ -27,5 +31,21 @@ bool ComputeDerivedValues(rsProbeMeasurement& m, const rsProbe& probe, double ma
                    m.Rc >= kMinimum && m.Rr < maxResistance && m.Rc < maxResistance)
                       ? ((probe.CertRc / probe.CertRr) * (m.Rr / m.Rc)) * probe.InitialThickness
                       : NotANumber();
+    return true;
+}
+
+bool CheckLoggerModel(const std::string& loggerType, double& maxResistance)
+{
+    maxResistance = kDefaultMaxResistance;
+    const std::size_t model = loggerType.find("TEL-57");
+    if (model == std::string::npos)
+        return loggerType.find("Tellur") != std::string::npos;
+    // Seven, not six: a "/" right after the model name is not the limit's.
+    const std::size_t slash = loggerType.find('/', model + 7);
+    if (slash != std::string::npos) {
+        const double limit = CTextToDouble(std::string_view(loggerType).substr(slash + 1)) * 0.001;
+        if (limit > 0 && limit <= kDefaultMaxResistance)
+            maxResistance = limit;
+    }
     return true;
 }

@@ -192,17 +192,6 @@ std::size_t SkipCSpace(std::string_view text)
     return i;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 double CTextToDouble(std::string_view text)
@@ -250,4 +239,15 @@ unsigned CTextToHex(std::string_view text)
         return static_cast<unsigned>(kMax);
     const unsigned value = static_cast<unsigned>(magnitude);
     return negative ? 0u - value : value;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }

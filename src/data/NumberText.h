@@ -32,6 +32,9 @@ double DecimalValue(std::string_view number, char separator);
 // exponent digits ("1.5E10"). NaN gives "NAN", infinities "INF" and "-INF".
 std::string FixedText(double value, int precision, int digits, char separator);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
+int HexValue(char c);
+
 // The C library's conversions in the C locale, strict and bounded:
 // atof: leading white space skipped, the decimal number at the front (ScanDecimal with "."), 0 when
 // there is none ("inf", "nan" and "0x.." read as 0 or as their leading "0"); overflow gives an

@@ -235,14 +235,34 @@ bool NextToken(std::string& token, std::string& line, coInFile* more)
     return true;
 }
 
+double NumberOrNoValue(const std::string& text)
+{
+    const double number = CTextToDouble(text);
+    const bool noValue = text.empty() || text.find("OL") != std::string::npos ||
+                         text.find("-.-") != std::string::npos || text.find("No Data") != std::string::npos;
+    return number == 0 && noValue ? NotANumber() : number;
+}
+
+std::string QuotedToken(const std::string& text)
+{
+    std::string cell = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            cell.push_back('\'');
+        else if (static_cast<unsigned char>(c) < 32)
+            cell.push_back(' ');
+        else
+            cell.push_back(c);
+    }
+    if (!text.empty() && text.back() == '\\')
+        cell.push_back(' ');
+    cell.push_back('"');
+    return cell;
+}
+
 bool ParseDouble(double& value, std::string& line, coInFile* more)
 {
-    return ParseNextToken(value, line, more, [](const std::string& token) {
-        const double number = CTextToDouble(token);
-        const bool noValue = token.empty() || token.find("OL") != std::string::npos ||
-                             token.find("-.-") != std::string::npos || token.find("No Data") != std::string::npos;
-        return number == 0 && noValue ? NotANumber() : number;
-    });
+    return ParseNextToken(value, line, more, NumberOrNoValue);
 }
 
 bool ParseInt(int& value, std::string& line, coInFile* more)

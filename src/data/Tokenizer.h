@@ -44,8 +44,17 @@ bool ReadTextLine(coInFile& in, std::string& line);
 // With more, an empty line is refilled and a quoted token continues over further lines.
 bool NextToken(std::string& token, std::string& line, coInFile* more);
 
-// The next token as a number (atof in the C locale); no value for a zero read from an empty token or
-// one that contains "OL", "-.-" or "No Data". False (value unchanged) when there is no token.
+// text as a number (atof in the C locale); no value for a zero read from an empty text or one that
+// contains "OL", "-.-" or "No Data". Never fails: a text that is no number gives 0.
+double NumberOrNoValue(const std::string& text);
+
+// A quoted cell that NextToken reads back as one token: text between double quotes, with every
+// double quote inside turned into "'", every control byte (below 32, so also tab, line feed and the
+// end-of-file byte 26) into a blank, and a blank added after a trailing backslash (which would keep
+// the closing quote from ending the token).
+std::string QuotedToken(const std::string& text);
+
+// The next token as NumberOrNoValue reads it. False (value unchanged) when there is no token.
 bool ParseDouble(double& value, std::string& line, coInFile* more);
 // The next token as atol reads it; false (value unchanged) when there is no token.
 bool ParseInt(int& value, std::string& line, coInFile* more);

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -31,6 +33,45 @@ QString BuiltLocaleFolder()
 }
 
 } // namespace
+
+std::string FixturePath(const std::string& name)
+{
+    return std::string(TARVOS_FIXTURES) + "/" + name;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::time_t UtcTime(int year, int month, int day, int hour, int minute)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    return timegm(&tm);
+}
+
+void ForEachUserLocale(const std::function<void(const sUserLocale&)>& test)
+{
+    for (const sUserLocale& locale : kUserLocales) {
+        ScopedAppLocalization localization(locale.lcid);
+        std::unique_ptr<ScopedGermanCLocale> cLocale;
+        if (locale.germanCLocale)
+            cLocale = std::make_unique<ScopedGermanCLocale>();
+        test(locale);
+    }
+}
 
 ScopedTimeZone::ScopedTimeZone(const char* tz)
 {

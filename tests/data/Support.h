@@ -8,9 +8,21 @@
 #include <QString>
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+
+// The path of a file under tests/fixtures.
+std::string FixturePath(const std::string& name);
+// The bytes of a file; empty when it can't be read.
+std::string ReadFileBytes(const std::string& path);
+// Creates or replaces a file with bytes.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// The time_t of a UTC calendar time (seconds 0); the local time of tests that set TZ to "UTC0".
+std::time_t UtcTime(int year, int month, int day, int hour, int minute);
 
 // Sets TZ (and tzset) and restores the previous value.
 class ScopedTimeZone {
@@ -66,3 +78,7 @@ inline void PrintTo(const sUserLocale& locale, std::ostream* out)
 {
     *out << locale.name;
 }
+
+// Runs test once under each user locale: appLocalization for its language and, for de-DE, the C
+// library's comma locale as Qt would set it.
+void ForEachUserLocale(const std::function<void(const sUserLocale&)>& test);
