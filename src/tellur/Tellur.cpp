@@ -1,4 +1,4 @@
-// The connection object's construction, the shared text helpers and the real timing.
+// The shared text helpers, the real timing and the command base.
 #include "tellur/Tellur.h"
 
 #include "platform/Strings.h"
@@ -78,30 +78,6 @@ unsigned coTellur::FindNextComma(const std::string& text, unsigned start)
             return static_cast<unsigned>(i);
     }
     return static_cast<unsigned>(-1);
-}
-
-coTellur::coTellur()
-{
-    // Loaded here on the user-interface thread, before any worker shows one.
-    ProgressTexts();
-    ProbeSet.SetMode = true;
-}
-
-coTellur::~coTellur()
-{
-    // The worker uses the command objects: it ends before they do.
-    Terminate();
-    WaitFor();
-}
-
-void coTellur::SetTiming(ciTiming* timing)
-{
-    cmdBase* commands[] = {&Busy,           &OkDelay,         &Status, &Version, &ProbeGet,
-                           &ProbeSet,       &Read,            &UploadBaudrate,   &DefaultBaudrate,
-                           &Clock,          &RunTime,         &StartCmd,         &ClearCmd,
-                           &StopCmd,        &Mark};
-    for (cmdBase* command : commands)
-        command->Timing = timing;
 }
 
 // ---------------------------------------------------------------------------------------------

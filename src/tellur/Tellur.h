@@ -175,6 +175,13 @@ public:
         int NewCount = 0;
         int FreeCount = 0;
         double SupplyVoltage = 0;
+        // SET_TESTMODE_ON has gone out and SET_TESTMODE_OFF has not been answered yet: a status
+        // read cut short in between left the logger in test mode, and the next one leaves it
+        // first.
+        bool TestModeOn = false;
+
+    private:
+        bool LeavingTestMode = false; // this run began with SET_TESTMODE_OFF
     };
 
     // "TYPE\r", "VERSION\r", "VERSION_DATE\r".
@@ -349,6 +356,18 @@ public:
         int ReplyCount = 0;       // its own count of unexpected replies
     };
 
+    // Fails its list with Message before anything is written: what an operation posts when it
+    // must not reach the logger, so that its failure arrives like that of any other list.
+    class cmdFailure : public cmdBase {
+    public:
+        // Throws cxCommandFailed with Message when the command starts.
+        int Prepare(coSerialLineDriver* driver, bool starting) override;
+        int BuildRequest(std::string& request, bool& resend) override;
+        int ParseReply(std::string& line, int length, bool& resend) override;
+
+        std::string Message;
+    };
+
     // -----------------------------------------------------------------------------------------
     // Text helpers of the reply parsers
 
@@ -361,15 +380,96 @@ public:
 
     // -----------------------------------------------------------------------------------------
     // The connection object
+    //
+    // Every operation runs on the user-interface thread and returns at once: it sets the fields
+    // of the command objects its list uses, tells the listener what is about to happen (text
+    // 10060, Started, SetTotal) and posts its fixed list. The outcome arrives through the
+    // listener (ListCompleted, ListFailed or ListCancelled with the list's token, PostedList());
+    // the results stay in the command objects, the failure text in Driver.ErrorText().
+    //
+    // The user-interface thread touches the command objects only while no list runs. An
+    // operation called while the previous list still runs (its progress dialog gave up waiting)
+    // first cancels that list and waits for its end, delivering the worker's listener calls
+    // meanwhile; when the list does not end within twice the reply time-out and a second, the
+    // operation changes nothing, posts nothing and PostedList() is 0.
 
-    // The worker is made, not started; the command objects get their construction state and the
-    // progress texts are loaded.
+    // The worker is made, not started; the command objects get their construction state, the
+    // progress texts are loaded and the sixteen lists are filled.
     coTellur();
-    // Ends the worker before the command objects it uses (and the data sets Read still holds) go.
+    // Ends the worker before the command objects it uses go; the data sets of an upload that
+    // were never taken go with the read command.
     ~coTellur() override;
 
     // Every command object pauses and reads the clock through timing (borrowed).
     void SetTiming(ciTiming* timing);
+
+    // range: 0 minutes, 1 hours, 2 days; interval counts in that unit; overwrite: what a full
+    // memory does (true overwrite the oldest, false stop logging); clearFirst clears the memory
+    // (ClearCmd.All as the last ClearMemory left it) after the stop; startTime 0 starts now,
+    // another time starts then. The probe set-up is what the caller wrote into ProbeSet.
+    void StartLogging(int range, int interval, bool overwrite, bool clearFirst, std::time_t startTime);
+    // As StartLogging, and sets the logger clock first: to clockTime when clockIsAbsolute, else to
+    // the PC clock minus clockTime seconds, taken when the request is built.
+    void StartLoggingSetClock(int range, int interval, bool overwrite, bool clearFirst, std::time_t startTime,
+                              std::time_t clockTime, bool clockIsAbsolute);
+    // now: STOP_NOW without waiting for an idle logger; else STOP once it is idle.
+    void StopLogging(bool now);
+    // all: every measurement; else only the first (oldest).
+    void ClearMemory(bool all);
+    // Sends Range, Interval and Overwrite of RunTime as the caller left them.
+    void SendRunTime();
+    // Identity, probe set-up and counts, without waiting for an idle logger.
+    void ReadLoggerInfo();
+    // The whole read-out: state, counts and supply, identity, probe set-up, run time, clock
+    // offset, the last measurement (derived through ProbeGet's certificates) and the read mark.
+    void ReadLoggerStatus(bool waitWhileBusy);
+    // Identity, counts, the last measurement and the read mark, without waiting.
+    void CheckLogger();
+    // Reads measurements in read mode (0-9, see cmdRead) at baudRate into one new data set per
+    // probe that ProbeGet (of an earlier ReadLoggerStatus) says is logged; the caller sets
+    // ExpectedCount, From, To and MarkTime of Read first. Data sets of an earlier upload that
+    // were never taken are deleted first. A mode that moves the logger's read mark (0, 2, 7, 9)
+    // with no probe logged would move it and store nothing: it fails before anything is sent.
+    void UploadMeasurements(int mode, int baudRate);
+    // Hands the data sets of the last upload to the caller (none for a probe that was not
+    // logged) and empties the slots; a second call yields none.
+    void TakeUploadedData(std::unique_ptr<coTellurACDFile>& data1, std::unique_ptr<coTellurACDFile>& data2);
+    // The fast check: START_FAST, a 2 s pause after OK, a handshake that waits while the check
+    // runs, the last measurement and the counts. withSetup first clears the memory and sends
+    // ProbeSet's set-up (the measurement's derived values then use those certificates), and
+    // reads the set-up back at the end.
+    void StartMeasurementCheck(bool withSetup);
+    // One measurement with ProbeSet's set-up: clear, set-up, START_NOW, wait while measuring or
+    // weak, STOP_NOW.
+    void MeasureOnce();
+    // Sets the logger's read mark to Mark.MarkTime (firmware 4.3.0 and later; 0 reads it).
+    void SetReadMark();
+    // Switches logger and port back to 9600 baud; tells the listener nothing beforehand.
+    void ResetBaudRate();
+
+    // The token of the list the last operation posted (the one its listener calls carry); 0 when
+    // the post was refused (the worker has ended) or no list could be posted.
+    ciProgress::ListToken PostedList() const { return Posted; }
+
+    // The fixed command lists; each borrows command objects of this object.
+    coSLDCmdList ClearMemoryList;
+    coSLDCmdList SendRunTimeList;
+    coSLDCmdList UploadList;
+    coSLDCmdList MeasurementCheckList;
+    coSLDCmdList MeasurementCheckSetupList;
+    coSLDCmdList LoggerStatusList;
+    coSLDCmdList CheckLoggerList;
+    coSLDCmdList ResetBaudRateList;
+    coSLDCmdList LoggerInfoList;
+    coSLDCmdList StartList;
+    coSLDCmdList StartClearList;
+    coSLDCmdList StartSetClockList;
+    coSLDCmdList StartSetClockClearList;
+    coSLDCmdList StopList;
+    coSLDCmdList SetReadMarkList;
+    coSLDCmdList MeasureOnceList;
+    // An upload refused before it reaches the logger.
+    coSLDCmdList UploadRefusedList;
 
     // The command objects, each living as long as the connection object.
     cmdBusy Busy{DefaultTimeout};
@@ -387,4 +487,25 @@ public:
     cmdClear ClearCmd;
     cmdStop StopCmd;
     cmdMark Mark{&Version};
+    cmdFailure UploadRefusal;
+
+private:
+    // Sets up what StartLogging and StartLoggingSetClock share.
+    void PrepareStart(int range, int interval, bool overwrite, std::time_t startTime);
+    // The last reading (derived through ProbeGet's certificates) and the read mark, as the
+    // read-outs ask for them.
+    void PrepareLastReading();
+    // An empty data set of probe, with the identity of the logger as Version read it.
+    std::unique_ptr<coTellurACDFile> NewDataSet(const rsProbe& probe) const;
+    // The start of every operation: no list posted yet, and the worker idle (FinishRunningList).
+    bool Begin();
+    // Cancels a list that still runs and waits for its end; false when it did not end in time.
+    bool FinishRunningList();
+    // Listener calls before a post: text 10060, then Started and SetTotal(total), or SetTotal
+    // before Started when totalFirst.
+    void Announce(int total, bool totalFirst = false);
+    // Posts list and keeps its token (0 when refused).
+    void Post(coSLDCmdList& list);
+
+    ciProgress::ListToken Posted = 0;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 using namespace tellurtext;
 
@@ -38,7 +39,8 @@ coTellur::cmdStatus::cmdStatus() : cmdBusy(DefaultTimeout) {}
 int coTellur::cmdStatus::Prepare(coSerialLineDriver* driver, bool starting)
 {
     cmdBusy::Prepare(driver, starting);
-    Step = 0;
+    LeavingTestMode = starting && TestModeOn;
+    Step = LeavingTestMode ? 3 : 0;
     return 0;
 }
 
@@ -48,6 +50,8 @@ int coTellur::cmdStatus::BuildRequest(std::string& request, bool& resend)
         return cmdBusy::BuildRequest(request, resend);
     static const char* const requests[] = {"STATUS\r", "SET_TESTMODE_ON\r", "TEST DCIN\r", "SET_TESTMODE_OFF\r"};
     request = requests[std::clamp(Step, 0, 3)];
+    if (Step == 1)
+        TestModeOn = true;
     if (Active)
         ShowEntry(peStatus);
     return 1;
@@ -79,7 +83,10 @@ int coTellur::cmdStatus::ParseReply(std::string& line, int length, bool& resend)
         break;
     default:
         if (Contains(line, "OK")) {
+            TestModeOn = false;
             Step = 0;
+            if (std::exchange(LeavingTestMode, false))
+                break; // now the status read itself
             resend = false;
             return 0;
         }

@@ -1,0 +1,115 @@
+// Fixture of the protocol tests against the simulated logger: a connection object whose own worker
+// and line driver talk to tellur-sim over a pseudo-terminal, in central European time with the PC
+// clock at 5 March 2024 14:30:20. Pauses don't sleep; every listener call is recorded on the
+// test's thread, which stands for the user-interface thread.
+#pragma once
+
+#include "Exchange.h"
+
+#include "tellur-sim/Simulator.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Events = std::vector<std::string>;
+
+// A fault rule from its written form.
+tellursim::FaultRule Rule(const char* spec);
+
+// Every listener call, as "Started", "SetTotal 9", "text Connecting", "cancel off",
+// "ListCompleted" ...; a list's end also keeps its token.
+class coRecordingListener : public ciProgress {
+public:
+    void Failed() override { Record("Failed"); }
+    void Cancelled() override { Record("Cancelled"); }
+    void Completed() override { Record("Completed"); }
+    void Step() override { Record("Step"); }
+    void Started() override { Record("Started"); }
+    void SetTotal(int steps) override { Record("SetTotal " + std::to_string(steps)); }
+    void SetText(const char* text) override { Record(std::string("text ") + text); }
+    void EnableCancel(bool enable) override { Record(enable ? "cancel on" : "cancel off"); }
+    void SetNotification(ciNotification*) override {}
+    void ListCompleted(ListToken token) override { End("ListCompleted", token); }
+    void ListFailed(ListToken token) override { End("ListFailed", token); }
+    void ListCancelled(ListToken token) override { End("ListCancelled", token); }
+
+    void Record(std::string event);
+    void End(const char* event, ListToken token);
+    // Forgets every call so far.
+    void Clear();
+    bool Has(const std::string& event) const;
+    // The end of the list with token has arrived.
+    bool Ended(ListToken token) const;
+
+    const std::thread::id owner = std::this_thread::get_id();
+    Events events;
+    std::vector<ListToken> endTokens;
+};
+
+// Pauses that do not sleep: each is recorded and may wait for the simulator instead (set
+// OnPause before posting a list; it runs on the worker). The PC clock is fixed.
+class coSimTiming : public coTellur::ciTiming {
+public:
+    void Pause(coSerialLineDriver*, unsigned ms) override;
+    std::time_t Now() override { return Clock; }
+
+    std::vector<unsigned> Pauses() const;
+
+    std::function<void(unsigned)> OnPause;
+    std::time_t Clock = 0;
+
+private:
+    mutable std::mutex mutex;
+    std::vector<unsigned> pauses;
+};
+
+class SimLink : public testing::Test {
+protected:
+    // Short reply time-out: a silent logger is noticed quickly.
+    static constexpr int kReplyTimeoutMs = 200;
+
+    SimLink();
+    ~SimLink() override;
+
+    // A logger holding count readings, 15 minutes apart from 1 March 2024 00:00.
+    static tellursim::SimulatorConfig WithReadings(int count);
+
+    // Starts the simulated logger and a connection to it, and waits until the port is open.
+    void Connect(tellursim::SimulatorConfig config = {});
+    // Ends the worker and the simulated logger.
+    void Disconnect();
+
+    // Runs the worker's listener calls until done() holds; a hang ends the program.
+    void DeliverUntil(const std::function<bool()>& done);
+
+    // Posts a list of commands and waits for its end; the listener's events meanwhile.
+    Events RunList(std::initializer_list<coTellur::ciCommand*> commands);
+    // Runs an operation of the connection object and waits for the end of the list it posted;
+    // the listener's events from the operation's own calls on.
+    Events RunOperation(const std::function<void(coTellur&)>& operation);
+
+    // The requests the logger has served, with "?" before those it did not understand, from
+    // the first-th on. A list ends when the last reply has arrived, a moment before the logger
+    // logs its request: this waits until there are at least count from first on.
+    std::vector<std::string> Served(size_t count = 0, size_t first = 0) const;
+    void ExpectServed(const std::vector<std::string>& expected) const;
+    // How many requests the logger has served so far.
+    size_t ServedCount() const;
+
+    // The pause before the port switch waits until the logger has served requests: the logger
+    // reads the host's speed when the request's bytes arrive, as a real line would only carry
+    // them at the old speed before the switch.
+    void SwitchAfterServed(size_t count);
+
+    // An upload into data sets for both probes.
+    void AttachDataSets(unsigned mode, int expectedCount);
+
+    coRecordingListener listener;
+    coSimTiming timing;
+    std::unique_ptr<tellursim::Simulator> sim;
+    std::unique_ptr<coTellur> tellur;
+};
