@@ -4,6 +4,7 @@
 #include "platform/Strings.h"
 
 #include <chrono>
+#include <utility>
 
 namespace {
 

@@ -91,6 +91,47 @@ SimulatorConfig SimLink::WithReadings(int count)
     return config;
 }
 
+SimulatorConfig SimLink::ReadOutLogger()
+{
+    SimulatorConfig config = WithReadings(5);
+    config.logger.identity.type = "TEL-57 /500";
+    config.logger.clockOffset = 90;
+    config.logger.mark = LocalTimeOf(2024, 3, 1, 0, 30);
+    return config;
+}
+
+void SimLink::ExpectReadOutResults(const coTellur& t, const LoggerState& held)
+{
+    EXPECT_EQ(t.Status.TotalCount, 5);
+    EXPECT_EQ(t.Status.NewCount, 2);
+    EXPECT_EQ(t.Status.FreeCount, 16000 - 5);
+    EXPECT_DOUBLE_EQ(t.Status.SupplyVoltage, 12.6);
+    EXPECT_EQ(t.Version.Logger.LoggerType, "TEL-57 /500");
+    EXPECT_EQ(t.Version.Logger.SerialNo, "57-00042");
+    EXPECT_EQ(t.Version.Logger.Firmware, "SW VERSION 4.3.0 (2010)");
+    EXPECT_DOUBLE_EQ(t.Version.Logger.MaxResistance, 0.5);
+    EXPECT_EQ(t.Version.FirmwareNumber, 4003000);
+    EXPECT_TRUE(t.ProbeGet.Probe1Logged && t.ProbeGet.Probe2Logged);
+    EXPECT_EQ(t.ProbeGet.Probe1.SerialNo, "P-1001");
+    EXPECT_DOUBLE_EQ(t.ProbeGet.Probe1.CertRr, 251.2345);
+    EXPECT_EQ(t.ProbeGet.Probe2.Description, "Pipeline km 14, crossing");
+    EXPECT_DOUBLE_EQ(t.ProbeGet.Probe2.CertRc, 252.25);
+    EXPECT_EQ(t.RunTime.Range, 0);
+    EXPECT_EQ(t.RunTime.Interval, 15);
+    EXPECT_FALSE(t.RunTime.Overwrite);
+    EXPECT_EQ(t.Clock.Offset, 140); // the logger's 14:28:50, read to the minute
+    EXPECT_EQ(t.Mark.MarkTime, LocalTimeOf(2024, 3, 1, 0, 30));
+    // The last reading, its derived values through the certificates just read.
+    const Reading& last = held.readings.back();
+    EXPECT_EQ(t.Read.LastInfo.Time, last.time);
+    EXPECT_NEAR(t.Read.LastValues[1].Rr, last.values[1][2], 1e-9);
+    rsProbeMeasurement expected = t.Read.LastValues[1];
+    ComputeDerivedValues(expected, t.ProbeGet.Probe2, 0.5);
+    EXPECT_FALSE(IsNoValue(expected.Thickness));
+    EXPECT_DOUBLE_EQ(t.Read.LastValues[1].Thickness, expected.Thickness);
+    EXPECT_DOUBLE_EQ(t.Read.LastValues[1].Jac, expected.Jac);
+}
+
 void SimLink::Connect(SimulatorConfig config)
 {
     Disconnect();
@@ -148,6 +189,13 @@ Events SimLink::RunOperation(const std::function<void(coTellur&)>& operation)
     EXPECT_NE(token, 0u) << "the operation posted no list";
     DeliverUntil([&] { return token == 0 || listener.Ended(token); });
     return listener.events;
+}
+
+void SimLink::ReadOutForUpload()
+{
+    EXPECT_EQ(RunOperation([](coTellur& t) { t.ReadLoggerStatus(true); }).back(), "ListCompleted");
+    Served(0, 16);
+    tellur->Read.ExpectedCount = tellur->Status.TotalCount;
 }
 
 std::vector<std::string> SimLink::Served(size_t count, size_t first) const

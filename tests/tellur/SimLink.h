@@ -78,6 +78,11 @@ protected:
     // A logger holding count readings, 15 minutes apart from 1 March 2024 00:00.
     static tellursim::SimulatorConfig WithReadings(int count);
 
+    // A logger of type "TEL-57 /500" holding 5 readings, its clock 90 s behind and its read mark
+    // at 00:30 (2 new readings), and what a read-out of it finds.
+    static tellursim::SimulatorConfig ReadOutLogger();
+    static void ExpectReadOutResults(const coTellur& t, const tellursim::LoggerState& held);
+
     // Starts the simulated logger and a connection to it, and waits until the port is open.
     void Connect(tellursim::SimulatorConfig config = {});
     // Ends the worker and the simulated logger.
@@ -91,6 +96,10 @@ protected:
     // Runs an operation of the connection object and waits for the end of the list it posted;
     // the listener's events from the operation's own calls on.
     Events RunOperation(const std::function<void(coTellur&)>& operation);
+
+    // The main window's read-out before an upload: ReadLoggerStatus, completed, with its 16
+    // requests served; then ExpectedCount of Read is the logger's total.
+    void ReadOutForUpload();
 
     // The requests the logger has served, with "?" before those it did not understand, from
     // the first-th on. A list ends when the last reply has arrived, a moment before the logger

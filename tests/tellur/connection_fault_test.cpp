@@ -117,10 +117,8 @@ TEST_F(Faults, UploadWaitsThroughWaitLinesAndABusyMarker)
         SimulatorConfig config = WithReadings(4);
         config.faults.push_back(Rule(fault));
         Connect(config);
-        EXPECT_EQ(RunOperation([](coTellur& t) { t.ReadLoggerStatus(true); }).back(), "ListCompleted");
-        Served(0, 16);
+        ReadOutForUpload();
         coTellur& t = *tellur;
-        t.Read.ExpectedCount = t.Status.TotalCount;
         const Events events = RunOperation([](coTellur& o) { o.UploadMeasurements(2, 9600); });
         EXPECT_EQ(events.back(), "ListCompleted");
         const bool wait = std::string(fault).find("wait") != std::string::npos;
@@ -178,9 +176,8 @@ TEST_F(Faults, CorruptedMeasurementLineFailsTheUpload)
     SimulatorConfig config = WithReadings(5);
     config.faults.push_back(Rule("READ_ALL=corrupt:3"));
     Connect(config);
-    EXPECT_EQ(RunOperation([](coTellur& t) { t.ReadLoggerStatus(true); }).back(), "ListCompleted");
+    ReadOutForUpload();
     coTellur& t = *tellur;
-    t.Read.ExpectedCount = t.Status.TotalCount;
     const Events events = RunOperation([](coTellur& o) { o.UploadMeasurements(2, 9600); });
     EXPECT_EQ(events.back(), "ListFailed");
     EXPECT_EQ(std::count(events.begin(), events.end(), "Step"), 2 + 2);
@@ -200,9 +197,8 @@ TEST_F(Faults, HangUpDuringAnUploadEndsTheWorker)
     SimulatorConfig config = WithReadings(5);
     config.faults.push_back(Rule("READ_ALL=hangup"));
     Connect(config);
-    EXPECT_EQ(RunOperation([](coTellur& t) { t.ReadLoggerStatus(true); }).back(), "ListCompleted");
+    ReadOutForUpload();
     coTellur& t = *tellur;
-    t.Read.ExpectedCount = t.Status.TotalCount;
     const Events events = RunOperation([](coTellur& o) { o.UploadMeasurements(2, 9600); });
     EXPECT_EQ(std::count(events.begin(), events.end(), "ListFailed"), 1);
     EXPECT_EQ(t.Driver.ErrorText().rfind("Internal Error 10:", 0), 0u) << t.Driver.ErrorText();

@@ -79,13 +79,6 @@ protected:
 
     time_t ReadingTime(size_t i) const { return pnq.DataSets[0]->MeasurementInfos[i].Time; }
 
-    // The main window's read-out before an upload.
-    void ReadStatus()
-    {
-        EXPECT_EQ(RunOperation([](coTellur& t) { t.ReadLoggerStatus(true); }).back(), "ListCompleted");
-        Served(0, 16);
-    }
-
     coTellurPNQFile pnq;
 };
 
@@ -118,7 +111,7 @@ TEST_F(Uploads, EveryReadModeAtBothRatesGivesTheLoggersReadings)
         for (const sModeCase& c : cases) {
             SCOPED_TRACE("mode " + std::to_string(c.mode) + " at " + std::to_string(rate));
             ConnectToSample();
-            ReadStatus();
+            ReadOutForUpload();
             coTellur& t = *tellur;
             t.Read.ExpectedCount = c.expectedCount == -2 ? t.Status.NewCount
                                    : c.expectedCount == -3 ? t.Status.TotalCount
@@ -169,7 +162,7 @@ TEST_F(Uploads, EveryReadModeAtBothRatesGivesTheLoggersReadings)
 TEST_F(Uploads, ResetBaudRateBringsTheLinkBackTo9600)
 {
     ConnectToSample();
-    ReadStatus();
+    ReadOutForUpload();
     coTellur& t = *tellur;
     t.Read.ExpectedCount = t.Status.NewCount;
     SwitchAfterServed(16 + 3);
@@ -193,7 +186,7 @@ TEST_F(Uploads, ResetBaudRateBringsTheLinkBackTo9600)
 TEST_F(Uploads, DataSetsAreHandedOverOnceAndOnlyForLoggedProbes)
 {
     ConnectToSample([](LoggerState& logger) { logger.logged = {true, false}; });
-    ReadStatus();
+    ReadOutForUpload();
     coTellur& t = *tellur;
     ASSERT_TRUE(t.ProbeGet.Probe1Logged);
     ASSERT_FALSE(t.ProbeGet.Probe2Logged);
@@ -214,7 +207,7 @@ TEST_F(Uploads, DataSetsAreHandedOverOnceAndOnlyForLoggedProbes)
 TEST_F(Uploads, DataSetsNobodyTookGiveWayToTheNextUpload)
 {
     ConnectToSample();
-    ReadStatus();
+    ReadOutForUpload();
     coTellur& t = *tellur;
     t.Read.ExpectedCount = t.Status.NewCount;
     EXPECT_EQ(RunOperation([](coTellur& o) { o.UploadMeasurements(4, 9600); }).back(), "ListCompleted");

@@ -12,11 +12,7 @@ using namespace tellursim;
 
 TEST_F(SimLink, ReadOutSequenceReadsWhatTheLoggerHolds)
 {
-    SimulatorConfig config = WithReadings(5);
-    config.logger.identity.type = "TEL-57 /500";
-    config.logger.clockOffset = 90;
-    config.logger.mark = LocalTimeOf(2024, 3, 1, 0, 30);
-    Connect(config);
+    Connect(ReadOutLogger());
     coTellur& t = *tellur;
     t.Read.Mode = 3;
     t.Read.ExpectedCount = 1;
@@ -31,25 +27,7 @@ TEST_F(SimLink, ReadOutSequenceReadsWhatTheLoggerHolds)
                                                   "SETUP_LOGPROBE", "SETUP_PROBE 1", "SETUP_PROBE 2", "SETUP_RUNTIME",
                                                   "CLOCK", "READ_LAST", "MARK"});
     EXPECT_EQ(t.Busy.LoggerState, 0);
-    EXPECT_EQ(t.Status.TotalCount, 5);
-    EXPECT_EQ(t.Status.NewCount, 2);
-    EXPECT_EQ(t.Status.FreeCount, 16000 - 5);
-    EXPECT_DOUBLE_EQ(t.Status.SupplyVoltage, 12.6);
-    EXPECT_EQ(t.Version.Logger.LoggerType, "TEL-57 /500");
-    EXPECT_EQ(t.Version.Logger.SerialNo, "57-00042");
-    EXPECT_DOUBLE_EQ(t.Version.Logger.MaxResistance, 0.5);
-    EXPECT_EQ(t.Version.FirmwareNumber, 4003000);
-    EXPECT_TRUE(t.ProbeGet.Probe1Logged);
-    EXPECT_TRUE(t.ProbeGet.Probe2Logged);
-    EXPECT_EQ(t.ProbeGet.Probe2.Description, "Pipeline km 14, crossing");
-    EXPECT_DOUBLE_EQ(t.ProbeGet.Probe1.CertRr, 251.2345);
-    EXPECT_EQ(t.RunTime.Range, 0);
-    EXPECT_EQ(t.RunTime.Interval, 15);
-    EXPECT_FALSE(t.RunTime.Overwrite);
-    EXPECT_EQ(t.Clock.Offset, 140); // the logger's 14:28:50 read to the minute
-    EXPECT_EQ(t.Read.LastInfo.Time, LocalTimeOf(2024, 3, 1, 1, 0));
-    EXPECT_FALSE(IsNoValue(t.Read.LastValues[0].Thickness)); // derived through the probe references
-    EXPECT_EQ(t.Mark.MarkTime, LocalTimeOf(2024, 3, 1, 0, 30));
+    ExpectReadOutResults(t, sim->State());
 }
 
 TEST_F(SimLink, UploadRunsAtTheUploadRateAndTheLinkReturnsTo9600)
