@@ -53,28 +53,23 @@ protected:
     }
 };
 
-// The generated file: one probe, a reading every ten minutes, every fifth with faults.
+// The generated file: the readings of a fixture (normal, weak supply, overloads, faults, no value,
+// no time) over and over, one every ten minutes.
 class AcdFile {
 public:
     AcdFile()
     {
+        coTellurACDFile sample;
         coTellurACDFile data;
-        data.Logger = rsLogger{"TEL-57 / 500", "T57-0042", "TELLUR_SW VER 2 15", 0.5};
-        data.Probe = rsProbe{1, "P1234", "ER", "TAG-1", "north wall", 10, 250, 1.5, 2.25};
+        if (!sample.Read(TARVOS_FIXTURES "/acd/mixed-readings.acd") || sample.Measurements.empty())
+            return;
+        data.Logger = sample.Logger;
+        data.Probe = sample.Probe;
         for (int k = 0; k < kReadings; ++k) {
-            rsProbeMeasurement m;
-            m.Uac = 0.1 + k * 1e-6;
-            m.Iac = 1.2;
-            m.Rr = 0.21;
-            m.Rc = 0.24;
-            m.Idc = 0.012;
-            m.Edc = -0.45;
-            ComputeDerivedValues(m, data.Probe, data.Logger.MaxResistance);
-            rsMeasurementInfo info;
+            const std::size_t from = static_cast<std::size_t>(k) % sample.Measurements.size();
+            rsMeasurementInfo info = sample.MeasurementInfos[from];
             info.Time = 1236211200 + 600 * static_cast<std::time_t>(k);
-            info.Power = 12.3;
-            info.Status = k % 5 == 0 ? 0x81 : 0;
-            data.Append(m, info);
+            data.Append(sample.Measurements[from], info);
         }
         Path = folder_.filePath(QStringLiteral("readings.acd"));
         if (!data.Write(Path.toUtf8().constData()))

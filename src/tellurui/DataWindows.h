@@ -34,7 +34,9 @@ public:
 
 class coDataWindows {
 public:
-    // host must outlive every data window created here.
+    // The windows created here call back into this object and host when they close, so both must
+    // outlive every data window that may still be closed (destroying a window without closing it
+    // calls nothing).
     explicit coDataWindows(ciDataWindowHost& host);
 
     // The one factory of data windows: a window on data with caption title, marked unsaved, shown by

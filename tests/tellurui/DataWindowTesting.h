@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -30,10 +32,14 @@ public:
             delete window.data();
     }
 
+    // As the main window does when Area is set, else as a window of its own.
     void ShowDataWindow(std::unique_ptr<TMDIChild> child) override
     {
-        child->show();
-        windows_.emplace_back(child.release());
+        windows_.emplace_back(child.get());
+        if (Area)
+            Area->addSubWindow(child.release())->show();
+        else
+            child.release()->show();
     }
     QString ChooseACDFileName(const QString& proposal) override
     {
@@ -63,6 +69,8 @@ public:
     // The file names the save dialog was opened with.
     std::vector<QString> Proposals;
     bool SaveEnabled = false;
+    // Borrowed; none shows each window on its own.
+    QMdiArea* Area = nullptr;
 
 private:
     std::vector<QPointer<TMDIChild>> windows_;

@@ -117,14 +117,14 @@ TEST_F(DataWindow, FillsOnceHoweverOftenItIsShown)
 {
     TMDIChild* window = Show(DataSet(3));
     auto* button = window->findChild<QPushButton*>(QStringLiteral("btnShowSetup"));
-    window->Grid()->SetColWidth(3, 60);
-    for (int round = 0; round < 2; ++round) {
-        window->hide();
-        window->show();
-    }
+    coColumnWidthScan* scan = window->ColumnWidthScan();
+    window->Grid()->setCurrentIndex(window->Grid()->model()->index(2, 0));
+    window->hide();
+    window->show();
     EXPECT_EQ(button->text(), LoadStr(10118));
     EXPECT_EQ(window->Grid()->model()->rowCount(), 3);
-    EXPECT_EQ(window->Grid()->ColWidth(3), 60);
+    EXPECT_EQ(window->ColumnWidthScan(), scan);
+    EXPECT_EQ(window->Grid()->Row(), 3);
 }
 
 TEST_F(DataWindow, DetailsShowTheLoggerAndTheProbe)

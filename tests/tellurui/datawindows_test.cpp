@@ -252,4 +252,37 @@ TEST_F(DataWindows, SaveActionIsDisabledWhenTheLastWindowClosesSavedOrDeclined)
     EXPECT_TRUE(host_.Proposals.empty());
 }
 
+TEST_F(DataWindows, InAnMdiAreaTheSubWindowFollowsTheDataWindow)
+{
+    QMdiArea area;
+    area.resize(900, 600);
+    area.show();
+    host_.Area = &area;
+    windows_.OpenPNQFile(Fixture(kSample));
+    ASSERT_EQ(area.subWindowList().size(), 2);
+    QMdiSubWindow* first = area.subWindowList()[0];
+    QPointer<QMdiSubWindow> second = area.subWindowList()[1];
+    EXPECT_EQ(first->widget(), host_.Windows()[0]);
+    EXPECT_EQ(first->windowTitle(), host_.Windows()[0]->windowTitle());
+
+    // A save renames the sub-window too.
+    const QString path = ScratchFile(QStringLiteral("probe1.acd"));
+    host_.Answers = {path};
+    ASSERT_TRUE(windows_.SaveDataWindow(host_.Windows()[0]));
+    EXPECT_EQ(first->windowTitle(), path);
+
+    // Closing the sub-window asks the data window; Cancel keeps both, No closes and frees both.
+    PopupRecorder popups({mrCancel, mrNo});
+    EXPECT_FALSE(second->close());
+    DeleteClosedWindows();
+    EXPECT_EQ(area.subWindowList().size(), 2);
+    EXPECT_TRUE(second->close());
+    DeleteClosedWindows();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(host_.Windows().size(), 1u);
+    EXPECT_EQ(popups.Requests().size(), 2u);
+    host_.Area = nullptr;
+}
+
 } // namespace
