@@ -1,25 +1,62 @@
 #include "app/ProgramStart.h"
 
+#include "app/CommandLine.h"
+#include "app/MAIN.h"
+#include "app/PortList.h"
+#include "controls/Popupmsg.h"
+#include "controls/Progress.h"
+#include "data/Localization.h"
 #include "platform/ProgramPath.h"
 #include "platform/Strings.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMdiArea>
+
+#include <exception>
+
+bool DeliverGuarded(const std::function<bool()>& deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception& error) {
+        PopupError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        PopupError(QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
 
 int RunProgram(QApplication& app)
 {
-    // The first text look-up chooses and loads the language library for this start.
+    // Before any form: the first text look-up chooses and loads the language library for this
+    // start, then the language and number settings, then the unit texts.
+    LoadStr(10069);
+    InitAppLocalization();
+    struct sLocalizationEnd {
+        ~sLocalizationEnd() { ExitAppLocalization(); }
+    } localizationEnd;
+    LoadMainUnitTexts();
     app.setApplicationDisplayName(LoadStr(10069));
+
+    // File names on the command line are relative to the folder the program was started in.
+    const QStringList arguments = AbsoluteArguments(app.arguments().mid(1), QDir::currentPath());
     const QString program = ProgramFilePath();
     if (!program.isEmpty())
         QDir::setCurrent(QFileInfo(program).absolutePath());
 
-    QMainWindow window;
-    window.setCentralWidget(new QMdiArea(&window));
-    window.resize(944, 641);
-    window.show();
+    // The forms, in start-up order; they live until the message loop has ended.
+    TMainForm mainForm(std::make_unique<coSystemPortList>(), program, arguments);
+    auto progress = std::make_unique<TdlgProgress>(&mainForm);
+    dlgProgress = progress.get();
+    struct sFormsEnd {
+        ~sFormsEnd() { dlgProgress = nullptr; }
+    } formsEnd;
+
+    mainForm.show();
     return app.exec();
 }

@@ -1,11 +1,8 @@
-// Program entry: language library and texts, application title, program folder as the current
-// directory, the main window, then the message loop.
+// Program entry: the application object with its exception net, then the program start.
 #include "app/ProgramStart.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     return RunProgram(app);
 }

@@ -1,6 +1,7 @@
 // The tellur-sim program's options, and the program itself: it prints the device, links it and
 // ends cleanly on SIGTERM.
 #include "SimClient.h"
+#include "SimProgram.h"
 
 #include "tellur-sim/CommandLine.h"
 #include "tellur-sim/WireText.h"
@@ -10,12 +11,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace tellursim;
 
@@ -184,28 +182,15 @@ TEST(Program, PrintsTheDeviceLinksItAndEndsOnSigterm)
 {
     const std::string link =
         std::string(TARVOS_BINARY_DIR) + "/tellur-sim-test-link-" + std::to_string(getpid());
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string program = TELLUR_SIM_PROGRAM;
-    std::vector<std::string> arguments = {program, "--link", link, "--readings", "2"};
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    const StartedProgram started = StartSimProgram({"--link", link, "--readings", "2"}, STDOUT_FILENO);
+    const pid_t pid = started.pid;
+    ASSERT_NE(pid, 0);
 
     std::string device;
     char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
+    while (read(started.output, &c, 1) == 1 && c != '\n')
         device.push_back(c);
-    close(out[0]);
+    close(started.output);
     EXPECT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
 
     std::string target(256, '\0');

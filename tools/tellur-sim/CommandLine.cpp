@@ -1,8 +1,10 @@
 #include "tellur-sim/CommandLine.h"
 
+#include "tellur-sim/PNQLoader.h"
 #include "tellur-sim/WireText.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace tellursim {
@@ -11,9 +13,17 @@ namespace {
 
 // What the options fill, with the values that are used only once every option is read.
 struct Parsing {
+    explicit Parsing(CommandLine& commandLine) : out(commandLine) {}
+
     CommandLine& out;
     int markAfter = 0;
+    std::string pnqPath;                 // --pnq: recorded readings in place of generated ones
+    std::vector<std::string_view> given; // the options given, by name
 };
+
+// The options whose values a PNQ file gives.
+constexpr std::array<std::string_view, 7> kGivenByPNQFile = {
+    "--type", "--serial", "--firmware", "--probe", "--logged", "--readings", "--first-reading"};
 
 using Apply = bool (*)(std::string_view value, Parsing& p, std::string& error);
 
@@ -120,6 +130,14 @@ const std::vector<Option>& Options()
              if (!runTime)
                  return Fail(error, "not a run time:", v);
              Logger(p).runTime = *runTime;
+             return true;
+         }},
+        {"--pnq", "FILE",
+         "the logger type, serial number, firmware, probe certificates, logged probes and stored readings\n"
+         "of a PNQ file, in place of the generated ones (not with --type, --serial, --firmware, --probe,\n"
+         "--logged, --readings or --first-reading); the memory grows to hold the file's readings",
+         [](std::string_view v, Parsing& p, std::string&) {
+             p.pnqPath = v;
              return true;
          }},
         {"--readings", "N", "readings stored at start, generated (default 20)",
@@ -243,17 +261,49 @@ const Option* FindOption(std::string_view name)
     return found == options.end() ? nullptr : &*found;
 }
 
-// Fills the memory once every option is known: the readings measure the logged probes, spaced
-// as the run time says, and the read mark stands at the chosen reading.
-bool Finish(Parsing& p, std::string& error)
+// The memory, identity and probes of a PNQ file; false when an option that the file gives was given
+// too, or when the file can't be loaded.
+bool LoadRecorded(Parsing& p, std::string& error)
+{
+    for (const std::string_view name : kGivenByPNQFile) {
+        if (std::find(p.given.begin(), p.given.end(), name) != p.given.end()) {
+            error = "--pnq: " + std::string(name) +
+                    " can't be given with it: the file gives the identity, the probes and the readings";
+            return false;
+        }
+    }
+    if (!LoadPNQFile(p.pnqPath, p.out.config.logger, error)) {
+        error = "--pnq: " + error;
+        return false;
+    }
+    return true;
+}
+
+// Generated readings that measure the logged probes, spaced as the run time says.
+void Generate(Parsing& p)
 {
     SimulatorConfig& config = p.out.config;
     LoggerState& logger = config.logger;
     config.generator.probes = logger.logged;
-    if (logger.runTime.IntervalMinutes() > 0)
-        config.generator.intervalMinutes = logger.runTime.IntervalMinutes();
     const std::vector<Reading> readings = GenerateReadings(config.generator, logger.probes);
     logger.readings.assign(readings.begin(), readings.end());
+}
+
+// Fills the memory once every option is known, from the PNQ file or generated, and sets the read
+// mark at the chosen reading. The readings the logger takes while it runs measure the logged probes.
+bool Finish(Parsing& p, std::string& error)
+{
+    SimulatorConfig& config = p.out.config;
+    LoggerState& logger = config.logger;
+    if (logger.runTime.IntervalMinutes() > 0)
+        config.generator.intervalMinutes = logger.runTime.IntervalMinutes();
+    if (p.pnqPath.empty())
+        Generate(p);
+    else if (!LoadRecorded(p, error))
+        return false;
+    config.generator.probes = logger.logged;
+
+    const std::deque<Reading>& readings = logger.readings;
     if (p.markAfter > static_cast<int>(readings.size())) {
         error = "--mark-after " + std::to_string(p.markAfter) + " is beyond the " +
                 std::to_string(readings.size()) + " readings";
@@ -268,7 +318,7 @@ bool Finish(Parsing& p, std::string& error)
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& commandLine, std::string& error)
 {
     commandLine.config.generator.count = 20;
-    Parsing parsing{commandLine};
+    Parsing parsing(commandLine);
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
         std::optional<std::string_view> value;
@@ -291,6 +341,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& co
             error = std::string(argument) + ": " + error;
             return false;
         }
+        parsing.given.push_back(option->name);
     }
     return commandLine.help || Finish(parsing, error);
 }

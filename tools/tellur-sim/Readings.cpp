@@ -100,7 +100,7 @@ std::string FormatMeasurementLine(const Reading& reading)
             const double value = reading.values[p][k];
             if (!reading.measured[p])
                 line += "-.-";
-            else if (std::isnan(value))
+            else if (!std::isfinite(value))
                 line += "OL";
             else
                 line += FormatFixed(value, kDecimals[k]);
@@ -109,7 +109,7 @@ std::string FormatMeasurementLine(const Reading& reading)
     }
     line += FormatDate(reading.time);
     line += ',';
-    line += FormatFixed(reading.power, kPowerDecimals);
+    line += std::isfinite(reading.power) ? FormatFixed(reading.power, kPowerDecimals) : "-.-";
     std::array<char, 16> status{};
     std::snprintf(status.data(), status.size(), ",%X", reading.status);
     line += status.data();

@@ -1,9 +1,8 @@
 // Readings of the simulated logger: a deterministic generator (the same seed and options always
 // give the same values) and the measurement line that carries one reading on the wire.
 //
-// Where readings come from is the caller's choice: the command line generates them here; a loader
-// of recorded data (a PNQ file has the same token layout per data line) would fill the same
-// LoggerState::readings, identity and probes instead.
+// Where readings come from is the caller's choice: the command line generates them here, or loads
+// recorded ones from a PNQ file (PNQLoader.h), whose data lines have the same token layout.
 #pragma once
 
 #include "tellur-sim/Records.h"
@@ -46,7 +45,8 @@ std::vector<Reading> GenerateReadings(const GeneratorOptions& options,
                                       const std::array<ProbeCertificate, 2>& probes);
 
 // The 19 comma-separated tokens of a reading: six values of probe 1, six of probe 2, day, month,
-// year, hour, minute, supply voltage and the fault bits in hexadecimal.
+// year, hour, minute, supply voltage and the fault bits in hexadecimal. A value without a finite
+// number is sent as "OL", a supply voltage without one as "-.-".
 std::string FormatMeasurementLine(const Reading& reading);
 
 } // namespace tellursim

@@ -2,6 +2,8 @@
 // settings and its stored readings. Texts are bytes as on the wire (Windows-1252).
 #pragma once
 
+#include "data/Logger.h"
+
 #include <array>
 #include <ctime>
 #include <string>
@@ -43,18 +45,18 @@ inline std::array<ProbeCertificate, 2> DefaultProbes()
              {"ER-250", "P-1002", "TAG-02", "Pipeline km 14, crossing", 249.5, 252.25, 500.0, 1.0}}};
 }
 
-// Fault bit of a reading taken on a weak supply.
-inline constexpr unsigned kStatusPowerWeak = 0x08;
+// Fault bit of a reading taken on a weak supply (the program's own).
+using ::kStatusPowerWeak;
 
 // One stored measurement of both probes.
 struct Reading {
     // Uac (V), Iac (mA), Rr (Ohm), Rc (Ohm), Idc (mA), Edc (V) of probe 1 and probe 2.
-    // A NaN is an overloaded input, sent as "OL".
+    // A NaN (or an infinity) is an overloaded input, sent as "OL".
     std::array<std::array<double, 6>, 2> values{};
     // A probe that was not measured has its six values sent as "-.-".
     std::array<bool, 2> measured{true, true};
     time_t time = 0;     // to the minute
-    double power = 12.6; // supply voltage, V
+    double power = 12.6; // supply voltage, V; a NaN (a recorded reading without one) is sent as "-.-"
     unsigned status = 0; // fault bits
 };
 

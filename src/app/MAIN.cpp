@@ -1,0 +1,709 @@
+#include "app/MAIN.h"
+
+#include "ui_MAIN.h"
+
+#include "app/CloseQuestions.h"
+#include "app/CommandLine.h"
+#include "app/Db.h"
+#include "app/PortComboBox.h"
+#include "app/PortList.h"
+#include "app/ToolIcons.h"
+#include "comm/CommThread.h"
+#include "controls/DUVDrawLabel.h"
+#include "controls/DUVLabel.h"
+#include "controls/Popupmsg.h"
+#include "controls/Progress.h"
+#include "platform/Cp1252.h"
+#include "platform/Strings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QShowEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QUrl>
+
+#include <algorithm>
+
+std::array<QString, 7> WeekdayNames;
+std::array<QString, 7> SimPinStateText;
+TMainForm* MainForm = nullptr;
+TdlgProgress* dlgProgress = nullptr;
+
+void LoadMainUnitTexts()
+{
+    const int ids[7] = {10128, 10079, 10169, 10180, 10165, 10053, 10109};
+    for (size_t i = 0; i < WeekdayNames.size(); ++i)
+        WeekdayNames[i] = LoadStr(ids[i]);
+}
+
+namespace {
+
+// A data window as the close question sees it: an MDI child whose widget carries the boolean
+// property "Unsaved".
+class coMdiDataWindow final : public ciDataWindow {
+public:
+    explicit coMdiDataWindow(QMdiSubWindow* window) : window_(window) {}
+    QString Caption() const override { return window_->windowTitle(); }
+    bool Unsaved() const override { return window_->widget() && window_->widget()->property("Unsaved").toBool(); }
+    QMdiSubWindow* Window() const { return window_; }
+
+private:
+    QMdiSubWindow* window_;
+};
+
+} // namespace
+
+const QStringList& TMainForm::NotBuiltActions()
+{
+    static const QStringList names = {
+        QStringLiteral("HelpAbout1"),
+        QStringLiteral("FileOpenWTKF"),
+        QStringLiteral("FileOpenPNQ"),
+        QStringLiteral("FileOpenACD"),
+        QStringLiteral("FileSave1"),
+        QStringLiteral("FileSaveAs1"),
+        QStringLiteral("FileSaveACDAs"),
+        QStringLiteral("FilePrintSetup1"),
+        QStringLiteral("FilePreview1"),
+        QStringLiteral("FilePrint1"),
+        QStringLiteral("ModemConnect"),
+        QStringLiteral("ModemDisconnect"),
+        QStringLiteral("ModemStatus"),
+        QStringLiteral("ModemSetTime"),
+        QStringLiteral("ModemRetrieveSettings"),
+        QStringLiteral("ModemSendSettings"),
+        QStringLiteral("ModemStartOperating"),
+        QStringLiteral("ModemStopOperating"),
+        QStringLiteral("SettingsOstra"),
+        QStringLiteral("SettingsTellur"),
+        QStringLiteral("SettingsProbe"),
+        QStringLiteral("SettingsProperties"),
+        QStringLiteral("LoggerStart"),
+        QStringLiteral("LoggerStop"),
+        QStringLiteral("LoggerStatus"),
+        QStringLiteral("LoggerUploadAll"),
+        QStringLiteral("LoggerUploadNew"),
+    };
+    return names;
+}
+
+TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPath, const QStringList& arguments,
+                     QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()), ports_(std::move(ports)),
+      programPath_(programPath), arguments_(arguments)
+{
+    ui->setupUi(this);
+    MainForm = this;
+
+    const int pinTexts[7] = {10038, 10000, 10071, 10101, 10097, 10086, 10119};
+    for (size_t i = 0; i < SimPinStateText.size(); ++i)
+        SimPinStateText[i] = LoadStr(pinTexts[i]);
+    PrintTimeFormat = LoadStr(10182);
+
+    ui->HiddenSeparator->setSeparator(true);
+    ui->menuDatalogger->menuAction()->setVisible(false);
+    BuildToolBar();
+    BuildStatusBar();
+    ConnectActions();
+    for (QAction* action : findChildren<QAction*>()) {
+        if (NotBuiltActions().contains(action->objectName()))
+            action->setEnabled(false);
+    }
+    UpdateWindowActions();
+
+    resize(944, 641 + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    // Nothing may reach this window's handlers while its widgets are being destroyed.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(ui->MdiArea, nullptr, this, nullptr);
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::BuildToolBar()
+{
+    ui->FileNew1->setIcon(ToolIcon(eToolIcon::New));
+    ui->FileOpenWTKF->setIcon(ToolIcon(eToolIcon::Open));
+    ui->FileOpenACD->setIcon(ToolIcon(eToolIcon::Open));
+    ui->FileSave1->setIcon(ToolIcon(eToolIcon::Save));
+    ui->FileOpenPNQ->setIcon(ToolIcon(eToolIcon::OpenData));
+    ui->FileSaveACDAs->setIcon(ToolIcon(eToolIcon::SaveData));
+    ui->EditCut1->setIcon(ToolIcon(eToolIcon::Cut));
+    ui->EditCopy1->setIcon(ToolIcon(eToolIcon::Copy));
+    ui->EditPaste1->setIcon(ToolIcon(eToolIcon::Paste));
+    ui->WindowCascade1->setIcon(ToolIcon(eToolIcon::Cascade));
+    ui->WindowTileHorizontal1->setIcon(ToolIcon(eToolIcon::TileHorizontal));
+    ui->WindowTileVertical1->setIcon(ToolIcon(eToolIcon::TileVertical));
+
+    auto makeList = [this](const QString& name, const QString& hint) {
+        auto* list = new TPortComboBox(ui->ToolBar2);
+        list->setObjectName(name);
+        list->setToolTip(hint);
+        list->setStatusTip(hint);
+        list->setMinimumContentsLength(14);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        return list;
+    };
+    // The look of the tool bar's drawn labels.
+    TGDELabelDefault = new TGDEDrawLabel(this);
+    TGDELabelDefault->setObjectName(QStringLiteral("TGDELabelDefault"));
+    TGDELabelDefault->Border()->SetFill(palette().color(QPalette::Button));
+    TGDELabelDefault->Border()->SetLight(QColor(0xC0, 0xC0, 0xC0));
+    TGDELabelDefault->Border()->SetHighlight(Qt::white);
+    TGDELabelDefault->Border()->SetShadow(QColor(0x80, 0x80, 0x80));
+    QFont labelFont(QStringLiteral("Tahoma"));
+    labelFont.setPointSize(8);
+    TGDELabelDefault->Label()->SetFont(labelFont);
+    TGDELabelDefault->Label()->SetSingleLine(true);
+    TGDELabelDefault->Label()->SetBackground(QColor());
+
+    auto makeLabel = [this](const QString& name, const QString& text) {
+        auto* label = new TGDELabel(ui->ToolBar2);
+        label->setObjectName(name);
+        label->SetLabel(TGDELabelDefault);
+        label->SetCaption(text);
+        label->setFixedSize(48, 22);
+        return label;
+    };
+    lblOstra = makeLabel(QStringLiteral("lblOstra"), tr("Ostra"));
+    cboxCommPort = makeList(QStringLiteral("cboxCommPort"),
+                            tr("Select port that is to be used when communicating with the modem"));
+    lblTellur = makeLabel(QStringLiteral("lblTellur"), QString());
+    cboxCommPortLogger = makeList(QStringLiteral("cboxCommPortLogger"),
+                                  tr("Select port that is to be used when communicating with the datalogger"));
+
+    // The port lists stand between the two separators in front of the window buttons.
+    const QList<QAction*> actions = ui->ToolBar2->actions();
+    QAction* before = actions.at(actions.indexOf(ui->WindowCascade1) - 1);
+    ui->ToolBar2->insertWidget(before, lblOstra);
+    ui->ToolBar2->insertWidget(before, cboxCommPort);
+    ui->ToolBar2->insertWidget(before, lblTellur);
+    loggerPortAction_ = ui->ToolBar2->insertWidget(before, cboxCommPortLogger);
+    loggerPortAction_->setVisible(false);
+}
+
+void TMainForm::BuildStatusBar()
+{
+    struct sPanel {
+        QString Text;
+        int Width;
+        Qt::Alignment Alignment;
+    };
+    const sPanel panels[5] = {
+        {QString(), 350, Qt::AlignCenter},
+        {tr("IMEI:"), 150, Qt::AlignLeft | Qt::AlignVCenter},
+        {tr("SIM Pin: "), 100, Qt::AlignLeft | Qt::AlignVCenter},
+        {tr("Activated: "), 120, Qt::AlignLeft | Qt::AlignVCenter},
+        {tr("Ostra Disconnected"), 200, Qt::AlignCenter},
+    };
+    for (int i = 0; i < 5; ++i) {
+        auto* label = new QLabel(panels[i].Text, ui->StatusBar);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setAlignment(panels[i].Alignment);
+        label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        statusPanels_[size_t(i)] = label;
+        if (i == 0) {
+            // Panel 0 takes what the four fixed panels leave; hints show over it.
+            label->setMinimumWidth(0);
+            ui->StatusBar->addWidget(label, 1);
+        } else {
+            label->setFixedWidth(panels[i].Width);
+            ui->StatusBar->addPermanentWidget(label);
+        }
+    }
+}
+
+void TMainForm::ConnectActions()
+{
+    connect(ui->FileNew1, &QAction::triggered, this, &TMainForm::FileNew1Execute);
+    connect(ui->FileExit1, &QAction::triggered, this, &TMainForm::FileExit1Execute);
+    connect(ui->HelpOpenOstraManual, &QAction::triggered, this, &TMainForm::HelpOpenOstraManualExecute);
+    connect(ui->HelpOpenTellurManual, &QAction::triggered, this, &TMainForm::HelpOpenTellurManualExecute);
+    connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
+    connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
+    connect(ui->WindowTileHorizontal1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Horizontal); });
+    connect(ui->WindowTileVertical1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Vertical); });
+    connect(ui->WindowMinimizeAll1, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* window : ui->MdiArea->subWindowList())
+            window->showMinimized();
+    });
+    connect(ui->WindowArrangeAll1, &QAction::triggered, this, &TMainForm::ArrangeMinimizedSubWindows);
+    connect(ui->MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateWindowActions);
+
+    // The edit actions are on no menu; their keys work on the focused edit control.
+    addActions({ui->EditCut1, ui->EditCopy1, ui->EditPaste1, ui->HelpOpenOstraManual, ui->HelpOpenTellurManual});
+    auto forward = [](const char* method) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->metaObject()->indexOfMethod(method) >= 0)
+            QMetaObject::invokeMethod(focus, QByteArray(method).chopped(2).constData());
+    };
+    connect(ui->EditCut1, &QAction::triggered, this, [forward] { forward("cut()"); });
+    connect(ui->EditCopy1, &QAction::triggered, this, [forward] { forward("copy()"); });
+    connect(ui->EditPaste1, &QAction::triggered, this, [forward] { forward("paste()"); });
+    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateEditActions);
+
+    connect(cboxCommPort, &TPortComboBox::DropDown, this, &TMainForm::cboxCommPortDropDown);
+    connect(cboxCommPortLogger, &TPortComboBox::DropDown, this, &TMainForm::cboxCommPortLoggerDropDown);
+    connect(cboxCommPort, &QComboBox::activated, this, &TMainForm::cboxCommPortChange);
+    connect(cboxCommPortLogger, &QComboBox::activated, this, &TMainForm::cboxCommPortLoggerChange);
+}
+
+void TMainForm::SetActionEnabled(QAction* action, bool enabled)
+{
+    action->setEnabled(enabled && !NotBuiltActions().contains(action->objectName()));
+}
+
+void TMainForm::UpdateWindowActions()
+{
+    const bool any = !ui->MdiArea->subWindowList().isEmpty();
+    for (QAction* action : {ui->WindowCascade1, ui->WindowTileHorizontal1, ui->WindowTileVertical1,
+                            ui->WindowMinimizeAll1, ui->WindowArrangeAll1})
+        action->setEnabled(any);
+    ui->FileClose1->setEnabled(ui->MdiArea->activeSubWindow() != nullptr);
+}
+
+void TMainForm::UpdateEditActions()
+{
+    QWidget* focus = QApplication::focusWidget();
+    bool selection = false;
+    bool editable = false;
+    if (const auto* line = qobject_cast<QLineEdit*>(focus)) {
+        selection = line->hasSelectedText();
+        editable = !line->isReadOnly();
+    } else if (const auto* text = qobject_cast<QTextEdit*>(focus)) {
+        selection = text->textCursor().hasSelection();
+        editable = !text->isReadOnly();
+    } else if (const auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        selection = plain->textCursor().hasSelection();
+        editable = !plain->isReadOnly();
+    }
+    ui->EditCut1->setEnabled(selection && editable);
+    ui->EditCopy1->setEnabled(selection);
+    ui->EditPaste1->setEnabled(editable);
+}
+
+void TMainForm::TileSubWindows(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : ui->MdiArea->subWindowList()) {
+        if (window->isVisible() && !window->isMinimized())
+            windows << window;
+    }
+    if (windows.isEmpty())
+        return;
+    const QRect area = ui->MdiArea->viewport()->rect();
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows.at(i);
+        window->showNormal();
+        if (orientation == Qt::Horizontal) {
+            const int height = area.height() / count;
+            window->setGeometry(0, i * height, area.width(), height);
+        } else {
+            const int width = area.width() / count;
+            window->setGeometry(i * width, 0, width, area.height());
+        }
+    }
+}
+
+void TMainForm::ArrangeMinimizedSubWindows()
+{
+    const QRect area = ui->MdiArea->viewport()->rect();
+    int x = 0;
+    int y = area.bottom();
+    for (QMdiSubWindow* window : ui->MdiArea->subWindowList()) {
+        if (!window->isMinimized())
+            continue;
+        const QSize size = window->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= size.height();
+        }
+        window->move(x, y - size.height() + 1);
+        x += size.width();
+    }
+}
+
+QString TMainForm::StatusText(int panel) const
+{
+    return statusPanels_.at(size_t(panel))->text();
+}
+
+void TMainForm::SetStatusText(int panel, const QString& text)
+{
+    statusPanels_.at(size_t(panel))->setText(text);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Without a window manager the window may never be activated; the command line is handled
+    // right after the first show all the same (once: FormActivate remembers it).
+    if (FirstActivation)
+        QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMainForm::FormActivate()
+{
+    if (!FirstActivation)
+        return;
+    FirstActivation = false;
+
+    const sCommandLine line = ParseCommandLine(arguments_);
+    if (line.EditablePowerLimits)
+        EditablePowerLimits = true;
+    for (const sFileToOpen& file : line.Files)
+        OpenFile(file.Path, int(file.Kind));
+
+    // The logger controls, after every command line.
+    loggerPortAction_->setVisible(true);
+    ui->menuDatalogger->menuAction()->setVisible(true);
+    ui->SettingsProbe->setVisible(true);
+    lblTellur->SetCaption(tr("TEL-57"));
+}
+
+void TMainForm::OpenFile(const QString& path, int kind)
+{
+    // Opening settings documents, PNQ and ACD files is not part of the program yet.
+    qWarning("Not opened (this kind of file cannot be opened yet): %s (kind %d)", qUtf8Printable(path), kind);
+}
+
+bool TMainForm::CloseQuery()
+{
+    // The data windows agree to close without a question of their own here: the main window's
+    // question below covers them, and they are destroyed with it.
+    bool canClose = true;
+    QueryClose(this, canClose, true);
+    return canClose;
+}
+
+void TMainForm::QueryClose(QObject* Sender, bool& CanClose, bool Closing)
+{
+    if (Connection) {
+        if (PopupYesNo(LoadStr(10137)) != mrYes) {
+            CanClose = false;
+            return;
+        }
+        ModemDisconnectExecute(Sender);
+        CanClose = true;
+    }
+    if (Modified && PopupYesNo(LoadStr(10133) + LoadStr(Closing ? 10030 : 10039)) != mrYes) {
+        CanClose = false;
+        return;
+    }
+
+    // The MDI children, the most recently active first.
+    QList<QMdiSubWindow*> children = ui->MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    std::reverse(children.begin(), children.end());
+    std::vector<std::unique_ptr<coMdiDataWindow>> adapters;
+    std::vector<ciDataWindow*> windows;
+    for (QMdiSubWindow* child : children) {
+        adapters.push_back(std::make_unique<coMdiDataWindow>(child));
+        windows.push_back(adapters.back().get());
+    }
+    CanClose = AskAboutUnsavedWindows(windows, [this](ciDataWindow& window) {
+        SaveDataWindow(static_cast<coMdiDataWindow&>(window).Window());
+    });
+}
+
+void TMainForm::SaveDataWindow(QMdiSubWindow* window)
+{
+    // Saving a data window is not part of the program yet: the window stays unsaved.
+    Q_UNUSED(window);
+}
+
+void TMainForm::ModemDisconnectExecute(QObject* Sender)
+{
+    // The Ostra connection is not part of the program yet; there is never one to end.
+    Q_UNUSED(Sender);
+}
+
+void TMainForm::SetModified()
+{
+    Modified = true;
+    if (!DocumentPath.isEmpty())
+        SetActionEnabled(ui->FileSave1, true);
+}
+
+void TMainForm::FileNew1Execute()
+{
+    bool ok = true;
+    QueryClose(this, ok, false);
+    if (!ok)
+        return;
+    Modified = false;
+    ui->FileSave1->setEnabled(false);
+    // A later save must not overwrite the previous document without Save As.
+    DocumentPath.clear();
+    ui->MdiArea->closeAllSubWindows();
+}
+
+void TMainForm::FileExit1Execute()
+{
+    close();
+}
+
+void TMainForm::HelpOpenOstraManualExecute()
+{
+    OpenManual(QStringLiteral("Ostra.pdf"));
+}
+
+void TMainForm::HelpOpenTellurManualExecute()
+{
+    OpenManual(QStringLiteral("TEL-57.pdf"));
+}
+
+void TMainForm::OpenManual(const QString& fileName)
+{
+    const QString path = QFileInfo(programPath_).absoluteDir().filePath(fileName);
+    if (!QFileInfo(path).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        PopupError(LoadStr(10012));
+}
+
+// ---- System configuration file, folders and port lists
+
+void TMainForm::LocateSysDatabase()
+{
+    ProgramBaseName = ProgramBaseNameOf(programPath_);
+    const sShellFolders folders = SystemShellFolders();
+    CommonDocumentsFolder = folders.CommonDocuments;
+    DocumentsFolder = folders.Documents;
+    CommonAppDataFolder = folders.CommonAppData;
+    AppDataFolder = folders.AppData;
+    SysDatabasePath = LocateSysDatabasePath(folders, ProgramBaseName, QDir::currentPath());
+}
+
+sShellFolders TMainForm::ShellFolders() const
+{
+    return {CommonDocumentsFolder, DocumentsFolder, CommonAppDataFolder, AppDataFolder};
+}
+
+QString TMainForm::ResolvePath(const QString& folder) const
+{
+    return ResolveFolder(folder, ShellFolders(), ProgramBaseName);
+}
+
+void TMainForm::FormCreate()
+{
+    LocateSysDatabase();
+    if (QFileInfo(SysDatabasePath).isFile()) {
+        const QString folders[4] = {WTKFFolder, PNQFolder, ACDFolder, PRBFolder};
+        const QString ports[2] = {OstraPortName, TellurPortName};
+        try {
+            Db db(SysDatabasePath, Db::eOpen::ReadOnly);
+            if (const std::optional<sSysPaths> paths = ReadSysPaths(db)) {
+                WTKFFolder = LastWTKFFolder = paths->WTKFFiles;
+                PNQFolder = LastPNQFolder = paths->PNQFiles;
+                ACDFolder = LastACDFolder = paths->ACDFiles;
+                PRBFolder = paths->PRBFiles;
+                OstraPortName = paths->OstraPort;
+                TellurPortName = paths->TellurPort;
+                if (paths->TellurBaudrate) {
+                    LoggerMaxBaudRate = DecodeMaxBaudRate(*paths->TellurBaudrate);
+                    LoggerHandshake = DecodeHandshake(*paths->TellurBaudrate);
+                }
+            }
+            for (const std::string& name : ReadSysProbeTypes(db))
+                ProbeTypes.insert(name);
+        } catch (const cxDatabaseError&) {
+            PopupError(LoadStr(10031));
+            ProbeTypes.clear();
+            WTKFFolder = folders[0];
+            PNQFolder = folders[1];
+            ACDFolder = folders[2];
+            PRBFolder = folders[3];
+            OstraPortName = ports[0];
+            TellurPortName = ports[1];
+        }
+    }
+
+    cboxCommPortDropDown();
+    cboxCommPort->setCurrentIndex(0);
+    cboxCommPortLoggerDropDown();
+    cboxCommPortLogger->setCurrentIndex(0);
+    if (!OstraPortName.isEmpty())
+        cboxCommPort->setCurrentIndex(cboxCommPort->findText(OstraPortName));
+    if (!TellurPortName.isEmpty())
+        cboxCommPortLogger->setCurrentIndex(cboxCommPortLogger->findText(TellurPortName));
+    // A stored port that is gone leaves its list empty, and its actions must follow.
+    cboxCommPortChange();
+    cboxCommPortLoggerChange();
+}
+
+void TMainForm::FormClose()
+{
+    sSysPaths paths;
+    paths.WTKFFiles = WTKFFolder;
+    paths.PNQFiles = PNQFolder;
+    paths.ACDFiles = ACDFolder;
+    paths.PRBFiles = PRBFolder;
+    paths.OstraPort = cboxCommPort->currentText();
+    paths.TellurPort = cboxCommPortLogger->currentText();
+    paths.TellurBaudrate = EncodeTellurBaudrate(LoggerMaxBaudRate, LoggerHandshake);
+    try {
+        WriteSysConfigFile(SysDatabasePath, paths, ProbeTypes);
+    } catch (const cxDatabaseError& error) {
+        PopupError(QString::fromStdString(error.what()));
+    }
+}
+
+void TMainForm::FillPortList(TPortComboBox* list, const QString& leaveOut)
+{
+    const QString remembered = list->currentText();
+    list->clear();
+    for (const QString& name : ports_->PortNames()) {
+        if (leaveOut.isEmpty() || name != leaveOut)
+            list->addItem(name);
+    }
+    const int index = list->findText(remembered);
+    list->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void TMainForm::cboxCommPortDropDown()
+{
+    FillPortList(cboxCommPort, QString());
+    cboxCommPortChange();
+}
+
+void TMainForm::cboxCommPortLoggerDropDown()
+{
+    FillPortList(cboxCommPortLogger, Connection ? cboxCommPort->currentText() : QString());
+    cboxCommPortLoggerChange();
+}
+
+void TMainForm::cboxCommPortChange()
+{
+    SetActionEnabled(ui->ModemConnect, !cboxCommPort->currentText().isEmpty());
+}
+
+void TMainForm::cboxCommPortLoggerChange()
+{
+    const bool any = !cboxCommPortLogger->currentText().isEmpty();
+    for (QAction* action : {ui->LoggerStart, ui->LoggerStop, ui->LoggerContinue, ui->LoggerStatus,
+                            ui->LoggerUploadAll, ui->LoggerUploadNew})
+        SetActionEnabled(action, any);
+}
+
+// ---- The progress listener
+
+int TMainForm::coProgress::PostList(coLineCommThread& worker, coSLDCmdList* list)
+{
+    ListToken token = 0;
+    const int result = worker.PostCommandList(list, &token);
+    if (result == 0)
+        ExpectedList = token;
+    return result;
+}
+
+void TMainForm::coProgress::End(int result)
+{
+    if (Dialog)
+        Dialog->SetModalResult(result);
+}
+
+void TMainForm::coProgress::Failed()
+{
+    End(mrAbort);
+}
+
+void TMainForm::coProgress::Cancelled()
+{
+    End(mrCancel);
+}
+
+void TMainForm::coProgress::Completed()
+{
+    End(mrOk);
+}
+
+void TMainForm::coProgress::ListCompleted(ListToken token)
+{
+    if (token == ExpectedList)
+        Completed();
+}
+
+void TMainForm::coProgress::ListFailed(ListToken token)
+{
+    if (token == ExpectedList)
+        Failed();
+}
+
+void TMainForm::coProgress::ListCancelled(ListToken token)
+{
+    if (token == ExpectedList)
+        Cancelled();
+}
+
+void TMainForm::coProgress::Step()
+{
+    if (!Dialog)
+        return;
+    Dialog->StepProgress();
+    Dialog->SetTimeoutPosition(0);
+}
+
+void TMainForm::coProgress::Started()
+{
+    if (!Dialog)
+        return;
+    Dialog->SetProgressPosition(0);
+    Dialog->SetTimeoutPosition(0);
+    Dialog->EnableCancel(true);
+}
+
+void TMainForm::coProgress::SetTotal(int steps)
+{
+    if (Dialog)
+        Dialog->SetProgressMax(steps);
+}
+
+void TMainForm::coProgress::SetText(const char* text)
+{
+    if (Dialog)
+        Dialog->SetCaption(FromCp1252(text ? text : ""));
+}
+
+void TMainForm::coProgress::EnableCancel(bool enable)
+{
+    if (Dialog)
+        Dialog->EnableCancel(enable);
+}
+
+void TMainForm::coProgress::SetNotification(ciNotification* notification)
+{
+    if (Dialog)
+        Dialog->SetCancelNotification(notification);
+}

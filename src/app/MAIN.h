@@ -1,0 +1,178 @@
+// The program's MDI main window: menus, tool bar with the two port lists, status bar, the command
+// line, the close questions and the system configuration that it keeps between runs.
+#pragma once
+
+#include "app/SysConfig.h"
+#include "comm/Progress.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace Ui {
+class TMainForm;
+}
+class ciPortList;
+class coLineCommThread;
+class coSLDCmdList;
+class QAction;
+class QLabel;
+class QMdiSubWindow;
+class TModemConnection;
+class TGDEDrawLabel;
+class TGDELabel;
+class TPortComboBox;
+class TdlgProgress;
+
+// The progress dialog in which every action on a device is waited for; created by the program
+// start after the main window and kept until the program ends.
+extern TdlgProgress* dlgProgress;
+
+// The weekday names, index 0 Sunday to 6 Saturday; loaded by LoadMainUnitTexts.
+extern std::array<QString, 7> WeekdayNames;
+// The SIM PIN state texts by state number 0-6; loaded by the main window's constructor.
+extern std::array<QString, 7> SimPinStateText;
+
+// Loads the weekday names; the program start calls it before any form exists.
+void LoadMainUnitTexts();
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // ports: the source of both port lists; programPath: the program file (its name and folder
+    // name the configuration file and the manuals); arguments: the command line without the
+    // program's own path, file names already absolute.
+    TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPath, const QStringList& arguments,
+              QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Start-up and closing.
+    void FormCreate();
+    void FormActivate();
+    bool CloseQuery();
+    void QueryClose(QObject* Sender, bool& CanClose, bool Closing);
+    void FormClose();
+
+    void SetModified();
+
+    // Action handlers.
+    void FileNew1Execute();
+    void FileExit1Execute();
+    void HelpOpenOstraManualExecute();
+    void HelpOpenTellurManualExecute();
+
+    // System configuration file, folders and port lists.
+    void LocateSysDatabase();
+    QString ResolvePath(const QString& folder) const;
+    void cboxCommPortDropDown();
+    void cboxCommPortLoggerDropDown();
+    void cboxCommPortChange();
+    void cboxCommPortLoggerChange();
+
+    // The text of status-bar panel 0-4.
+    QString StatusText(int panel) const;
+    void SetStatusText(int panel, const QString& text);
+
+    // The listener every logger connection reports to. It drives the dialog the given pointer
+    // holds at the time of each call, and nothing while it holds none. Every call comes on the
+    // user-interface thread (the worker hands its reports over and waits).
+    class coProgress : public ciProgress {
+    public:
+        explicit coProgress(TdlgProgress*& dialog) : Dialog(dialog) {}
+
+        // Posts list to the worker (coLineCommThread::PostCommandList, 0 or -101); from then on
+        // only the end of that list ends the wait, so a late end of an earlier list never
+        // closes the current one.
+        int PostList(coLineCommThread& worker, coSLDCmdList* list);
+
+        void Failed() override;
+        void Cancelled() override;
+        void Completed() override;
+        void Step() override;
+        void Started() override;
+        void SetTotal(int steps) override;
+        void SetText(const char* text) override;
+        void EnableCancel(bool enable) override;
+        void SetNotification(ciNotification* notification) override;
+        void ListCompleted(ListToken token) override;
+        void ListFailed(ListToken token) override;
+        void ListCancelled(ListToken token) override;
+
+    private:
+        void End(int result);
+
+        TdlgProgress*& Dialog;
+        ListToken ExpectedList = 0;
+    };
+
+    // The actions whose work is not part of the program yet; they stay disabled.
+    static const QStringList& NotBuiltActions();
+
+    // Members named by the configuration and the command line.
+    QString ProgramBaseName;
+    bool EditablePowerLimits = false;
+    TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
+    bool Modified = false;
+    QString DocumentPath;  // the settings document's path, empty for a new document
+    QString OstraPortName;
+    QString TellurPortName;
+    QString WTKFFolder = QStringLiteral("\\.\\WTKF");
+    QString PNQFolder = QStringLiteral("\\.\\PNQ");
+    QString ACDFolder = QStringLiteral("\\.\\ACD");
+    QString LastWTKFFolder;
+    QString LastPNQFolder;
+    QString LastACDFolder;
+    QString PRBFolder = QStringLiteral("\\.\\PRB");
+    QString SysDatabasePath;
+    QString CommonAppDataFolder;
+    QString AppDataFolder;
+    QString CommonDocumentsFolder;
+    QString DocumentsFolder;
+    std::set<std::string> ProbeTypes;  // ascending, Windows-1252 bytes
+    QString PrintTimeFormat;
+    int LoggerMaxBaudRate = 115200;
+    int LoggerHandshake = 0;
+    int LoggerBufferSize = 0;
+    coProgress Progress{dlgProgress};
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildToolBar();
+    void BuildStatusBar();
+    void ConnectActions();
+    void SetActionEnabled(QAction* action, bool enabled);
+    void FillPortList(TPortComboBox* list, const QString& leaveOut);
+    void UpdateWindowActions();
+    void UpdateEditActions();
+    void TileSubWindows(Qt::Orientation orientation);
+    void ArrangeMinimizedSubWindows();
+    void OpenFile(const QString& path, int kind);
+    void OpenManual(const QString& fileName);
+    void SaveDataWindow(QMdiSubWindow* window);
+    void ModemDisconnectExecute(QObject* Sender);
+    sShellFolders ShellFolders() const;
+
+    std::unique_ptr<Ui::TMainForm> ui;
+    std::unique_ptr<ciPortList> ports_;
+    QString programPath_;
+    QStringList arguments_;
+    bool FirstActivation = true;
+    TGDEDrawLabel* TGDELabelDefault = nullptr;
+    TGDELabel* lblOstra = nullptr;
+    TGDELabel* lblTellur = nullptr;
+    TPortComboBox* cboxCommPort = nullptr;
+    TPortComboBox* cboxCommPortLogger = nullptr;
+    QAction* loggerPortAction_ = nullptr;
+    std::array<QLabel*, 5> statusPanels_{};
+};
+
+// The one main window, set while it exists.
+extern TMainForm* MainForm;

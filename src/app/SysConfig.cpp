@@ -1,0 +1,225 @@
+#include "app/SysConfig.h"
+
+#include "app/Db.h"
+#include "platform/Cp1252.h"
+#include "platform/ProgramPath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+QString AsFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("./");
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString SystemConfigFolder()
+{
+    const QStringList all = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if (*it != user)
+            return *it;
+    }
+    return {};
+}
+
+bool StartsWithMarker(const QString& text, const char* marker)
+{
+    const QString backslash = QString::fromLatin1(marker);
+    QString slash = backslash;
+    slash.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return text.startsWith(backslash) || text.startsWith(slash);
+}
+
+// Removes every leading occurrence of the marker ("./" or "../" in either separator).
+QString StripMarker(QString text, const char* marker)
+{
+    const qsizetype length = qsizetype(std::strlen(marker));
+    while (StartsWithMarker(text, marker))
+        text.remove(0, length);
+    return text;
+}
+
+QString Slashes(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// ".\rest", "..\rest" and other text against one base folder.
+QString ResolveAgainst(const QString& text, const QString& base, const QString& programBaseName)
+{
+    if (StartsWithMarker(text, ".\\"))
+        return base + programBaseName + QLatin1Char('/') + Slashes(StripMarker(text, ".\\"));
+    if (StartsWithMarker(text, "..\\"))
+        return base + Slashes(StripMarker(text, "..\\"));
+    return base + Slashes(text);
+}
+
+constexpr SqlText kSelectPaths =
+    "SELECT WTKFFiles, PNQFiles, ACDFiles, PRBFiles, OstraPort, TellurPort, TellurBaudrate FROM paths";
+constexpr SqlText kSelectProbeTypes = "SELECT name FROM probetype";
+
+constexpr SqlText kCreatePaths =
+    "CREATE TABLE paths (\n"
+    "   ID INTEGER PRIMARY KEY,\n"
+    "   WTKFFiles VARCHAR(256),\n"
+    "   PNQFiles VARCHAR(256),\n"
+    "   ACDFiles VARCHAR(256),\n"
+    "   PRBFiles VARCHAR(256),\n"
+    "   OstraPort VARCHAR(16),\n"
+    "   TellurPort VARCHAR(16),\n"
+    "   TellurBaudrate INTEGER\n"
+    ")";
+constexpr SqlText kInsertPaths =
+    "INSERT INTO paths (WTKFFiles, PNQFiles, ACDFiles, PRBFiles, OstraPort, TellurPort, TellurBaudrate) "
+    "VALUES (:WTKFFiles, :PNQFiles, :ACDFiles, :PRBFiles, :OstraPort, :TellurPort, :TellurBaudrate);";
+constexpr SqlText kCreateProbeType =
+    "CREATE TABLE probetype (\n"
+    "   ID INTEGER PRIMARY KEY,\n"
+    "  name VARCHAR(128)\n"
+    ")";
+constexpr SqlText kInsertProbeType = "INSERT INTO probetype (name) VALUES (:name);";
+
+void WriteTables(const QString& path, const sSysPaths& paths, const std::set<std::string>& probeTypes)
+{
+    Db db(path, Db::eOpen::Create);
+    db.Exec("BEGIN");
+    db.Exec(kCreatePaths);
+    Stmt row = db.Prepare(kInsertPaths);
+    row.Bind("WTKFFiles", paths.WTKFFiles);
+    row.Bind("PNQFiles", paths.PNQFiles);
+    row.Bind("ACDFiles", paths.ACDFiles);
+    row.Bind("PRBFiles", paths.PRBFiles);
+    row.Bind("OstraPort", paths.OstraPort);
+    row.Bind("TellurPort", paths.TellurPort);
+    row.Bind("TellurBaudrate", paths.TellurBaudrate.value_or(0));
+    row.Run();
+    db.Exec(kCreateProbeType);
+    for (const std::string& name : probeTypes) {
+        Stmt insert = db.Prepare(kInsertProbeType);
+        insert.Bind("name", FromCp1252(name));
+        insert.Run();
+    }
+    db.Exec("COMMIT");
+}
+
+} // namespace
+
+sShellFolders SystemShellFolders()
+{
+    sShellFolders folders;
+    folders.Documents = AsFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    folders.CommonDocuments = folders.Documents;
+    folders.CommonAppData = AsFolder(SystemConfigFolder());
+    folders.AppData = AsFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    return folders;
+}
+
+QString ProgramBaseNameOf(const QString& programPath)
+{
+    return QFileInfo(CutFileExtension(programPath)).fileName();
+}
+
+QString LocateSysDatabasePath(const sShellFolders& folders, const QString& programBaseName, const QString& currentDir)
+{
+    const QString relative = programBaseName + QLatin1Char('/') + programBaseName + QStringLiteral(".tarv");
+    for (const QString* folder : {&folders.CommonDocuments, &folders.Documents, &folders.CommonAppData,
+                                  &folders.AppData}) {
+        const QString candidate = *folder + relative;
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    const QString besideProgram = QDir(currentDir).absoluteFilePath(relative);
+    if (QFileInfo(besideProgram).isFile())
+        return besideProgram;
+    return folders.AppData + relative;
+}
+
+QString ResolveFolder(const QString& folder, const sShellFolders& folders, const QString& programBaseName)
+{
+    if (folder.startsWith(QLatin1String("\\\\")))
+        return folder;
+    if (StartsWithMarker(folder, ".\\") || StartsWithMarker(folder, "..\\"))
+        return ResolveAgainst(folder, folders.Documents, programBaseName);
+    if (folder.startsWith(QLatin1Char('\\')))
+        return ResolveAgainst(folder.mid(1), folders.CommonDocuments, programBaseName);
+    return folder;
+}
+
+int64_t EncodeTellurBaudrate(int maxBaudRate, int handshake)
+{
+    const uint32_t value = (uint32_t(maxBaudRate) & 0x3FFFFFFFu) | (uint32_t(handshake & 3) << 30);
+    return int32_t(value);
+}
+
+int DecodeMaxBaudRate(int64_t stored)
+{
+    return int(uint32_t(stored) & 0x3FFFFFFFu);
+}
+
+int DecodeHandshake(int64_t stored)
+{
+    return int(uint32_t(stored) >> 30);
+}
+
+std::optional<sSysPaths> ReadSysPaths(Db& db)
+{
+    Stmt select = db.Prepare(kSelectPaths);
+    if (!select.Step())
+        return std::nullopt;
+    sSysPaths paths;
+    paths.WTKFFiles = select.Text(0);
+    paths.PNQFiles = select.Text(1);
+    paths.ACDFiles = select.Text(2);
+    paths.PRBFiles = select.Text(3);
+    paths.OstraPort = select.Text(4);
+    paths.TellurPort = select.Text(5);
+    if (!select.IsNull(6))
+        paths.TellurBaudrate = select.Int(6);
+    return paths;
+}
+
+std::set<std::string> ReadSysProbeTypes(Db& db)
+{
+    std::set<std::string> names;
+    Stmt select = db.Prepare(kSelectProbeTypes);
+    while (select.Step())
+        names.insert(ToCp1252(select.Text(0)));
+    return names;
+}
+
+void WriteSysConfigFile(const QString& path, const sSysPaths& paths, const std::set<std::string>& probeTypes)
+{
+    const QFileInfo target(path);
+    if (!QDir().mkpath(target.absolutePath()))
+        throw cxDatabaseError("Cannot create the folder " + target.absolutePath().toStdString());
+
+    // Reserve a unique name beside the file; SQLite then fills that (empty) file.
+    QTemporaryFile temporary(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    if (!temporary.open())
+        throw cxDatabaseError("Cannot create a file in " + target.absolutePath().toStdString() + ": "
+                              + temporary.errorString().toStdString());
+    temporary.setPermissions(target.exists() ? QFile::permissions(target.absoluteFilePath())
+                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    temporary.close();
+    WriteTables(temporary.fileName(), paths, probeTypes);
+
+    const QByteArray from = QFile::encodeName(temporary.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        const std::error_code error(errno, std::generic_category());
+        throw cxDatabaseError("Cannot replace " + target.absoluteFilePath().toStdString() + ": " + error.message());
+    }
+    temporary.setAutoRemove(false);
+}

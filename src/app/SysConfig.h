@@ -1,0 +1,67 @@
+// The system configuration file: where it is looked for, its two tables, and how a stored folder
+// becomes an absolute one. The main window keeps the values (MAIN.h); this unit reads and writes them.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+class Db;
+
+// The four shell folders, each ending in "/", or "./" when the system cannot tell it.
+struct sShellFolders {
+    QString CommonDocuments;
+    QString Documents;
+    QString CommonAppData;
+    QString AppData;
+};
+
+// The shell folders of this system: the user's documents folder stands for both documents folders
+// (a desktop Linux has no shared one), the system-wide configuration folder (/etc/xdg) for the
+// common application data and the user's configuration folder (~/.config) for the application data.
+sShellFolders SystemShellFolders();
+
+// The program file's name without folder and extension ("Tarvos").
+QString ProgramBaseNameOf(const QString& programPath);
+
+// The file's place: the first existing ProgramBaseName/ProgramBaseName.tarv below the common
+// documents, the documents, the common application data and the application data folders, then
+// below currentDir; when there is none, below the application data folder, where closing creates it.
+QString LocateSysDatabasePath(const sShellFolders& folders, const QString& programBaseName, const QString& currentDir);
+
+// A stored folder as an absolute one. "\\..." and anything not starting with a marker stay as they
+// are; ".\" (again and again) gives documents/ProgramBaseName/rest, "..\" documents/rest, a single
+// leading "\" the same rules against the common documents folder. "./" and "../" count as ".\"
+// and "..\"; the separators of the rest become "/".
+QString ResolveFolder(const QString& folder, const sShellFolders& folders, const QString& programBaseName);
+
+// The row of table "paths" as stored; a Null text reads as empty.
+struct sSysPaths {
+    QString WTKFFiles;
+    QString PNQFiles;
+    QString ACDFiles;
+    QString PRBFiles;
+    QString OstraPort;
+    QString TellurPort;
+    std::optional<int64_t> TellurBaudrate;  // nothing when Null
+};
+
+// TellurBaudrate: bits 0-29 the logger's maximum baud rate, bits 30-31 its handshake.
+int64_t EncodeTellurBaudrate(int maxBaudRate, int handshake);
+int DecodeMaxBaudRate(int64_t stored);
+int DecodeHandshake(int64_t stored);
+
+// The first row of table "paths", or nothing when the table has no row. Throws cxDatabaseError
+// when the table or one of its columns is missing or the file is not a database.
+std::optional<sSysPaths> ReadSysPaths(Db& db);
+
+// The names of table "probetype" (Windows-1252 bytes, as the logger layers hold them).
+std::set<std::string> ReadSysProbeTypes(Db& db);
+
+// Writes a complete new file: a temporary file in the same folder, then renamed over the old one,
+// so that a failed write leaves the old file as it was. Creates the folder when it is missing.
+// Throws cxDatabaseError with the reason when the file cannot be written.
+void WriteSysConfigFile(const QString& path, const sSysPaths& paths, const std::set<std::string>& probeTypes);

@@ -1,0 +1,516 @@
+#include "app/CloseQuestions.h"
+#include "app/Db.h"
+#include "app/MAIN.h"
+#include "app/PortComboBox.h"
+#include "app/PortList.h"
+#include "app/ProgramStart.h"
+#include "controls/DUVLabel.h"
+#include "controls/Popupmsg.h"
+#include "platform/Strings.h"
+
+#include "TestHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+class MainFormTest : public testing::Test {
+protected:
+    TestHome home;
+    coFixedPortList* ports = nullptr;  // owned by the form
+
+    std::unique_ptr<TMainForm> MakeForm(QStringList portNames = {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"},
+                                        QStringList arguments = {})
+    {
+        auto list = std::make_unique<coFixedPortList>(std::move(portNames));
+        ports = list.get();
+        return std::make_unique<TMainForm>(std::move(list), home.ProgramPath(), arguments);
+    }
+
+    static QAction* Action(TMainForm& form, const char* name)
+    {
+        auto* action = form.findChild<QAction*>(name);
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+    static TPortComboBox* List(TMainForm& form, const char* name) { return form.findChild<TPortComboBox*>(name); }
+    static QMdiArea* Area(TMainForm& form) { return form.findChild<QMdiArea*>("MdiArea"); }
+
+    static void Activate(TMainForm& form)
+    {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&form, &activate);
+    }
+
+    // A data window as the main window sees it: an MDI child whose widget says whether it is unsaved.
+    static QMdiSubWindow* AddDataWindow(TMainForm& form, const QString& caption, bool unsaved)
+    {
+        auto* widget = new QWidget;
+        widget->setWindowTitle(caption);
+        widget->setProperty("Unsaved", unsaved);
+        QMdiSubWindow* window = Area(form)->addSubWindow(widget);
+        window->show();
+        return window;
+    }
+
+    QString ConfigPath() const { return home.AppData() + "Tarvos/Tarvos.tarv"; }
+};
+
+TEST_F(MainFormTest, FirstStartUsesDefaultsAndCloseWritesThem)
+{
+    PopupRecorder popups;
+    {
+        auto form = MakeForm();
+        EXPECT_TRUE(popups.Requests().empty());
+        EXPECT_EQ(form->SysDatabasePath, ConfigPath());
+        EXPECT_EQ(form->ProgramBaseName, "Tarvos");
+        EXPECT_EQ(form->WTKFFolder, "\\.\\WTKF");
+        EXPECT_EQ(form->PRBFolder, "\\.\\PRB");
+        EXPECT_EQ(form->LastWTKFFolder, "") << "no file read: the dialogs start where the system puts them";
+        EXPECT_EQ(form->LoggerMaxBaudRate, 115200);
+        EXPECT_EQ(form->LoggerHandshake, 0);
+        EXPECT_TRUE(form->ProbeTypes.empty());
+        EXPECT_EQ(List(*form, "cboxCommPort")->currentText(), "/dev/ttyS0");
+        EXPECT_EQ(List(*form, "cboxCommPortLogger")->currentText(), "/dev/ttyS0");
+        EXPECT_EQ(form->ResolvePath(form->WTKFFolder), home.Documents() + "Tarvos/WTKF");
+
+        List(*form, "cboxCommPortLogger")->setCurrentIndex(2);
+        form->PNQFolder = "..\\Site\\PNQ";
+        form->LoggerMaxBaudRate = 57600;
+        form->LoggerHandshake = 1;
+        form->ProbeTypes = {"ER-2", "AC"};
+        EXPECT_FALSE(QFileInfo::exists(ConfigPath()));
+        form->show();
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(QFileInfo::exists(ConfigPath())) << "created below the application data folder";
+    }
+    auto next = MakeForm();
+    EXPECT_TRUE(popups.Requests().empty());
+    EXPECT_EQ(next->SysDatabasePath, ConfigPath());
+    EXPECT_EQ(next->PNQFolder, "..\\Site\\PNQ");
+    EXPECT_EQ(next->LastPNQFolder, "..\\Site\\PNQ");
+    EXPECT_EQ(next->WTKFFolder, "\\.\\WTKF");
+    EXPECT_EQ(next->LastWTKFFolder, "\\.\\WTKF");
+    EXPECT_EQ(next->LoggerMaxBaudRate, 57600);
+    EXPECT_EQ(next->LoggerHandshake, 1);
+    EXPECT_EQ(next->ProbeTypes, (std::set<std::string>{"AC", "ER-2"}));
+    EXPECT_EQ(next->OstraPortName, "/dev/ttyS0");
+    EXPECT_EQ(List(*next, "cboxCommPortLogger")->currentText(), "/dev/ttyUSB1");
+}
+
+TEST_F(MainFormTest, FileInTheDocumentsFolderWinsAndIsRewritten)
+{
+    const QString documents = home.Documents() + "Tarvos/Tarvos.tarv";
+    WriteSysConfigFile(documents, {"\\.\\W", "\\.\\P", "\\.\\A", "\\.\\R", "", "", 9600}, {});
+    WriteSysConfigFile(ConfigPath(), {"\\.\\Other", "", "", "", "", "", 9600}, {});
+    PopupRecorder popups;
+    auto form = MakeForm();
+    EXPECT_EQ(form->SysDatabasePath, documents);
+    EXPECT_EQ(form->WTKFFolder, "\\.\\W");
+    form->WTKFFolder = "\\.\\Changed";
+    form->close();
+
+    Db changed(documents, Db::eOpen::ReadOnly);
+    EXPECT_EQ(ReadSysPaths(changed)->WTKFFiles, "\\.\\Changed");
+    Db untouched(ConfigPath(), Db::eOpen::ReadOnly);
+    EXPECT_EQ(ReadSysPaths(untouched)->WTKFFiles, "\\.\\Other");
+}
+
+TEST_F(MainFormTest, CorruptFileGivesTheErrorBoxAndDefaults)
+{
+    QDir().mkpath(home.AppData() + "Tarvos");
+    QFile file(ConfigPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+
+    PopupRecorder popups;
+    auto form = MakeForm();
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10031));
+    EXPECT_EQ(form->WTKFFolder, "\\.\\WTKF");
+    EXPECT_EQ(form->LoggerMaxBaudRate, 115200);
+    EXPECT_EQ(List(*form, "cboxCommPort")->currentText(), "/dev/ttyS0");
+
+    form->close();
+    Db db(ConfigPath(), Db::eOpen::ReadOnly);
+    EXPECT_EQ(ReadSysPaths(db)->WTKFFiles, "\\.\\WTKF") << "a complete new file replaces the bad one";
+}
+
+TEST_F(MainFormTest, FailureAfterThePathsTableKeepsWhatTheSpecKeeps)
+{
+    QDir().mkpath(home.AppData() + "Tarvos");
+    {
+        Db db(ConfigPath(), Db::eOpen::Create);
+        db.Exec("CREATE TABLE paths (ID INTEGER PRIMARY KEY, WTKFFiles VARCHAR(256), PNQFiles VARCHAR(256), "
+                "ACDFiles VARCHAR(256), PRBFiles VARCHAR(256), OstraPort VARCHAR(16), TellurPort VARCHAR(16), "
+                "TellurBaudrate INTEGER)");
+        db.Exec("INSERT INTO paths VALUES (1, 'W', 'P', 'A', 'R', '/dev/ttyUSB0', '/dev/ttyUSB1', 1073751424)");
+    }
+    PopupRecorder popups;
+    auto form = MakeForm();
+    ASSERT_EQ(popups.Requests().size(), 1u) << "table probetype is missing";
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10031));
+    EXPECT_EQ(form->WTKFFolder, "\\.\\WTKF");
+    EXPECT_EQ(form->PRBFolder, "\\.\\PRB");
+    EXPECT_EQ(form->OstraPortName, "");
+    EXPECT_EQ(form->LastWTKFFolder, "W") << "the last-used folders keep what was read";
+    EXPECT_EQ(form->LoggerMaxBaudRate, 9600);
+    EXPECT_EQ(form->LoggerHandshake, 1);
+}
+
+TEST_F(MainFormTest, PortListsFollowThePortsPresent)
+{
+    WriteSysConfigFile(ConfigPath(), {"", "", "", "", "/dev/ttyUSB1", "/dev/gone", 115200}, {});
+    PopupRecorder popups;
+    auto form = MakeForm();
+    TPortComboBox* modem = List(*form, "cboxCommPort");
+    TPortComboBox* logger = List(*form, "cboxCommPortLogger");
+    QAction* loggerAction = Action(*form, "LoggerContinue");
+
+    EXPECT_EQ(modem->currentText(), "/dev/ttyUSB1");
+    EXPECT_EQ(logger->count(), 3);
+    EXPECT_EQ(logger->currentText(), "") << "a stored port that is gone leaves the list without a selection";
+    EXPECT_FALSE(loggerAction->isEnabled()) << "and its actions disabled";
+
+    // Dropping down refills the list and keeps a selection that is still present.
+    ports->SetPortNames({"/dev/ttyACM0", "/dev/ttyUSB1"});
+    modem->showPopup();
+    modem->hidePopup();
+    EXPECT_EQ(modem->count(), 2);
+    EXPECT_EQ(modem->currentText(), "/dev/ttyUSB1");
+    ports->SetPortNames({"/dev/ttyACM0"});
+    form->cboxCommPortDropDown();
+    EXPECT_EQ(modem->currentText(), "/dev/ttyACM0") << "the first entry when the selection is gone";
+
+    form->cboxCommPortLoggerDropDown();
+    EXPECT_EQ(logger->currentText(), "/dev/ttyACM0");
+    EXPECT_TRUE(loggerAction->isEnabled());
+    ports->SetPortNames({});
+    form->cboxCommPortLoggerDropDown();
+    EXPECT_EQ(logger->count(), 0);
+    EXPECT_FALSE(loggerAction->isEnabled());
+    EXPECT_TRUE(popups.Requests().empty());
+}
+
+TEST_F(MainFormTest, LoggerListLeavesOutTheConnectedModemPort)
+{
+    auto form = MakeForm({"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"});
+    List(*form, "cboxCommPort")->setCurrentIndex(1);
+    form->cboxCommPortLoggerDropDown();
+    EXPECT_EQ(List(*form, "cboxCommPortLogger")->count(), 3) << "no connection: every port";
+
+    alignas(8) static char connection[8];
+    form->Connection = reinterpret_cast<TModemConnection*>(connection);
+    form->cboxCommPortLoggerDropDown();
+    form->Connection = nullptr;
+    TPortComboBox* logger = List(*form, "cboxCommPortLogger");
+    ASSERT_EQ(logger->count(), 2);
+    EXPECT_EQ(logger->itemText(0), "/dev/ttyS0");
+    EXPECT_EQ(logger->itemText(1), "/dev/ttyUSB1");
+}
+
+TEST_F(MainFormTest, FirstActivationHandlesTheCommandLineOnce)
+{
+    for (const bool withSwitch : {false, true}) {
+        QStringList arguments = {"/tmp/notes.txt", "--tel-57"};
+        if (withSwitch)
+            arguments << "--Ostra-Editable-Power-Limits";
+        auto form = MakeForm({}, arguments);
+        auto* menu = form->findChild<QMenu*>("menuDatalogger");
+        EXPECT_FALSE(menu->menuAction()->isVisible());
+        EXPECT_FALSE(Action(*form, "SettingsProbe")->isVisible());
+
+        Activate(*form);
+        EXPECT_EQ(form->EditablePowerLimits, withSwitch);
+        EXPECT_TRUE(menu->menuAction()->isVisible()) << "logger controls are shown with or without --TEL-57";
+        EXPECT_TRUE(Action(*form, "SettingsProbe")->isVisible());
+        EXPECT_EQ(form->findChild<TGDELabel*>("lblTellur")->Caption(), "TEL-57");
+
+        form->EditablePowerLimits = false;
+        Activate(*form);
+        EXPECT_FALSE(form->EditablePowerLimits) << "a later activation handles nothing again";
+    }
+}
+
+TEST_F(MainFormTest, ClosingWithAModifiedDocumentAsks)
+{
+    auto form = MakeForm();
+    form->show();
+    form->Modified = true;
+    {
+        PopupRecorder popups({mrNo});
+        EXPECT_FALSE(form->close());
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10133) + LoadStr(10030));
+        EXPECT_EQ(popups.Requests()[0].Buttons, (std::vector<int>{mrYes, mrNo}));
+        EXPECT_FALSE(QFileInfo::exists(ConfigPath())) << "nothing is written while the program stays";
+    }
+    PopupRecorder popups({mrYes});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(popups.Requests().size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(ConfigPath()));
+}
+
+TEST_F(MainFormTest, ConnectedOstraIsAskedAboutFirst)
+{
+    auto form = MakeForm();
+    form->Modified = true;
+    alignas(8) static char connection[8];
+    form->Connection = reinterpret_cast<TModemConnection*>(connection);
+    {
+        PopupRecorder popups({mrNo});
+        bool canClose = true;
+        form->QueryClose(form.get(), canClose, true);
+        EXPECT_FALSE(canClose);
+        ASSERT_EQ(popups.Requests().size(), 1u) << "No ends the questions";
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10137));
+    }
+    PopupRecorder popups({mrYes, mrNo});
+    bool canClose = true;
+    form->QueryClose(form.get(), canClose, true);
+    form->Connection = nullptr;
+    EXPECT_FALSE(canClose);
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10133) + LoadStr(10030));
+}
+
+TEST_F(MainFormTest, UnsavedDataWindowsAreAskedAboutInActivationOrder)
+{
+    auto form = MakeForm();
+    form->show();
+    QMdiSubWindow* b = AddDataWindow(*form, "B.acd", true);
+    QMdiSubWindow* c = AddDataWindow(*form, "C.acd", false);
+    QMdiSubWindow* a = AddDataWindow(*form, "A.acd", true);
+    for (QMdiSubWindow* window : {b, c, a})
+        Area(*form)->setActiveSubWindow(window);
+    const QString format = LoadStr(10134);
+    {
+        PopupRecorder popups({mrNo, mrCancel});
+        EXPECT_FALSE(form->close());
+        ASSERT_EQ(popups.Requests().size(), 2u);
+        EXPECT_EQ(popups.Requests()[0].Text, QString(format).replace(format.indexOf("%s"), 2, "A.acd\r\nB.acd\r\n").replace("%s", "A.acd"));
+        EXPECT_EQ(popups.Requests()[0].Buttons, (std::vector<int>{mrYes, mrNo, mrCancel, mrNoToAll}));
+        EXPECT_EQ(popups.Requests()[1].Text, QString(format).replace(format.indexOf("%s"), 2, "B.acd\r\n").replace("%s", "B.acd"));
+        EXPECT_EQ(Area(*form)->subWindowList().size(), 3) << "Cancel keeps every window";
+        EXPECT_TRUE(form->isVisible());
+    }
+    PopupRecorder popups({mrNoToAll});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(popups.Requests().size(), 1u);
+}
+
+TEST_F(MainFormTest, OnlySavedDataWindowsAskNothing)
+{
+    auto form = MakeForm();
+    form->show();
+    AddDataWindow(*form, "Saved.acd", false);
+    PopupRecorder popups;
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(popups.Requests().empty());
+}
+
+TEST_F(MainFormTest, FileNewAsksDiscardResetsAndClosesTheDataWindows)
+{
+    auto form = MakeForm();
+    form->show();
+    AddDataWindow(*form, "Saved.acd", false);
+    form->DocumentPath = home.Path("unit.wtkf");
+    form->SetModified();
+    QAction* fileNew = Action(*form, "FileNew1");
+    {
+        PopupRecorder popups({mrNo});
+        fileNew->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10133) + LoadStr(10039));
+        EXPECT_TRUE(form->Modified) << "No keeps the document";
+        EXPECT_EQ(Area(*form)->subWindowList().size(), 1);
+    }
+    PopupRecorder popups({mrYes});
+    fileNew->trigger();
+    EXPECT_FALSE(form->Modified);
+    EXPECT_TRUE(form->DocumentPath.isEmpty()) << "a later save cannot overwrite the previous document";
+    EXPECT_FALSE(Action(*form, "FileSave1")->isEnabled());
+    EXPECT_TRUE(Area(*form)->subWindowList().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+}
+
+class FakeDataWindow final : public ciDataWindow {
+public:
+    FakeDataWindow(QString caption, bool unsaved) : caption_(std::move(caption)), unsaved(unsaved) {}
+    QString Caption() const override { return caption_; }
+    bool Unsaved() const override { return unsaved; }
+    QString caption_;
+    bool unsaved;
+};
+
+TEST(CloseQuestions, SavingAndRepeatedQuestions)
+{
+    FakeDataWindow a("A", true), c("C", false), b("B", true);
+    std::vector<QString> saved;
+    bool saveWorks = false;
+    auto save = [&](ciDataWindow& window) {
+        saved.push_back(window.Caption());
+        if (saveWorks)
+            static_cast<FakeDataWindow&>(window).unsaved = false;
+    };
+    // A failed save asks about the same window again; a successful one goes on with the rest.
+    PopupRecorder popups({mrYes, mrYes});
+    EXPECT_FALSE(AskAboutUnsavedWindows({&a, &c, &b}, save)) << "the third box is closed from its title bar";
+    ASSERT_EQ(popups.Requests().size(), 3u);
+    EXPECT_EQ(popups.Requests()[0].Text, popups.Requests()[1].Text);
+    EXPECT_EQ(saved, (std::vector<QString>{"A", "A"}));
+
+    saveWorks = true;
+    PopupRecorder next({mrYes, mrNo});
+    EXPECT_TRUE(AskAboutUnsavedWindows({&a, &c, &b}, save));
+    ASSERT_EQ(next.Requests().size(), 2u);
+    EXPECT_TRUE(next.Requests()[1].Text.startsWith("The following files were not saved\r\n\r\nB\r\n\r\n"));
+    EXPECT_FALSE(a.unsaved);
+    EXPECT_TRUE(b.unsaved) << "No leaves the window unsaved";
+}
+
+TEST(CloseQuestions, CaptionsAreNotFormats)
+{
+    FakeDataWindow odd("100%s.acd", true);
+    PopupRecorder popups({mrNo});
+    EXPECT_TRUE(AskAboutUnsavedWindows({&odd}, [](ciDataWindow&) {}));
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Text,
+              "The following files were not saved\r\n\r\n100%s.acd\r\n\r\nDo you want to save 100%s.acd?");
+}
+
+TEST_F(MainFormTest, StatusBarKeepsTheRightPanelsWidths)
+{
+    auto form = MakeForm();
+    form->show();
+    EXPECT_EQ(form->StatusText(1), "IMEI:");
+    EXPECT_EQ(form->StatusText(2), "SIM Pin: ");
+    EXPECT_EQ(form->StatusText(3), "Activated: ");
+    EXPECT_EQ(form->StatusText(4), "Ostra Disconnected");
+    auto panel = [&](int i) { return form->findChild<QLabel*>(QString("StatusPanel%1").arg(i)); };
+    const int narrow = panel(0)->width();
+    form->resize(form->width() + 200, form->height());
+    QApplication::sendPostedEvents();
+    EXPECT_GT(panel(0)->width(), narrow);
+    EXPECT_EQ(panel(1)->width(), 150);
+    EXPECT_EQ(panel(2)->width(), 100);
+    EXPECT_EQ(panel(3)->width(), 120);
+    EXPECT_EQ(panel(4)->width(), 200);
+}
+
+TEST_F(MainFormTest, MenusInOrderWithoutAmbiguousKeys)
+{
+    auto form = MakeForm();
+    Activate(*form);
+    auto entries = [&](const char* menu) {
+        QStringList texts;
+        for (QAction* action : form->findChild<QMenu*>(menu)->actions()) {
+            if (action->isVisible())
+                texts << (action->isSeparator() ? "-" : action->text());
+        }
+        return texts;
+    };
+    EXPECT_EQ(entries("menuFile"), (QStringList{"&New", "&Open", "-", "&Close", "-", "&Save Ostra Settings",
+                                                "Save Ostra Settings File &As...", "Save AC&D-File As...", "-",
+                                                "Printer Set&up...", "Print Pre&view...", "&Print", "-", "&Quit"}));
+    EXPECT_EQ(entries("menuOpen"), (QStringList{"&Ostra Settings...", "&PNQ-File...", "&ACD-File..."}));
+    EXPECT_EQ(entries("menuDatalogger"), (QStringList{"Control Panel...", "-", "Stop...", "Status...", "-",
+                                                      "Upload New Data...", "Upload Selected Data..."}));
+    EXPECT_EQ(entries("menuOstra"), (QStringList{"Connect...", "Status...", "Set modem time...", "-",
+                                                 "Retrieve Settings", "Send Settings", "-", "Start Operating"}));
+    EXPECT_EQ(entries("menuSettings"), (QStringList{"Ostra...", "-", "TEL-57...", "Probe...", "Tarvos..."}));
+    EXPECT_EQ(entries("menuHelp"), (QStringList{"&About..."}));
+
+    QStringList titles;
+    for (QAction* action : form->menuBar()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "TEL-57", "&Ostra", "&Settings", "&Window", "&Help"}));
+
+    // Every key belongs to one action that can be reached.
+    std::map<QString, QString> owners;
+    for (QAction* action : form->findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty() || !action->isVisible())
+            continue;
+        const QString key = action->shortcut().toString();
+        EXPECT_TRUE(owners.emplace(key, action->objectName()).second)
+            << key.toStdString() << " on " << owners[key].toStdString() << " and " << action->objectName().toStdString();
+    }
+    EXPECT_EQ(owners["Ctrl+Q"], "FileExit1");
+    EXPECT_EQ(owners["F9"], "SettingsTellur");
+    EXPECT_EQ(owners["F10"], "SettingsProbe");
+    EXPECT_EQ(owners["F11"], "SettingsProperties");
+}
+
+TEST_F(MainFormTest, ActionsNotBuiltStayDisabled)
+{
+    auto form = MakeForm();
+    Activate(*form);
+    form->cboxCommPortDropDown();
+    form->cboxCommPortLoggerDropDown();
+    for (const QString& name : TMainForm::NotBuiltActions())
+        EXPECT_FALSE(Action(*form, name.toLatin1().constData())->isEnabled()) << name.toStdString();
+    for (const char* name : {"FileNew1", "FileExit1", "EditPaste1", "LoggerContinue"})
+        EXPECT_TRUE(Action(*form, name)->isEnabled()) << name;
+    for (const char* name : {"FileClose1", "EditCut1", "EditCopy1", "WindowCascade1"})
+        EXPECT_FALSE(Action(*form, name)->isEnabled()) << name;
+
+    AddDataWindow(*form, "X", false);
+    form->show();
+    Area(*form)->setActiveSubWindow(Area(*form)->subWindowList().front());
+    EXPECT_TRUE(Action(*form, "FileClose1")->isEnabled());
+    EXPECT_TRUE(Action(*form, "WindowCascade1")->isEnabled());
+}
+
+TEST_F(MainFormTest, MissingManualIsReported)
+{
+    auto form = MakeForm();
+    PopupRecorder popups;
+    form->HelpOpenOstraManualExecute();
+    form->HelpOpenTellurManualExecute();
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10012));
+}
+
+TEST_F(MainFormTest, FailedWriteOnCloseIsShownAndTheProgramStillCloses)
+{
+    auto form = MakeForm();
+    form->show();
+    QFile blocker(home.Path("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    form->SysDatabasePath = home.Path("blocked/Tarvos/Tarvos.tarv");
+    PopupRecorder popups;
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+    EXPECT_TRUE(popups.Requests()[0].Text.contains("blocked"));
+}
+
+TEST(ExceptionNet, AnExceptionIsShownAndTheProgramGoesOn)
+{
+    PopupRecorder popups;
+    EXPECT_TRUE(DeliverGuarded([] { return true; }));
+    EXPECT_FALSE(DeliverGuarded([]() -> bool { throw std::runtime_error("Port vanished"); }));
+    EXPECT_FALSE(DeliverGuarded([]() -> bool { throw 42; }));
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+    EXPECT_EQ(popups.Requests()[0].Text, "Port vanished");
+    EXPECT_FALSE(popups.Requests()[1].Text.isEmpty());
+}
+
+} // namespace

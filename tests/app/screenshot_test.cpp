@@ -1,0 +1,57 @@
+// The main window as a new user first sees it, and again with its File menu open. Set
+// TARVOS_SCREENSHOT to a folder to keep the pictures (docs/main-window*.png are made this way under Xvfb).
+#include "app/MAIN.h"
+#include "app/PortList.h"
+#include "controls/Popupmsg.h"
+
+#include "TestHome.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Screenshot, MainWindowWithMenuToolBarAndStatusBar)
+{
+    TestHome home;
+    PopupRecorder popups;
+    TMainForm form(std::make_unique<coFixedPortList>(QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}), home.ProgramPath(),
+                   {});
+    form.show();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    QApplication::processEvents();
+
+    const QImage plain = form.grab().toImage();
+
+    auto* menu = form.findChild<QMenu*>("menuFile");
+    const QRect title = form.menuBar()->actionGeometry(menu->menuAction());
+    menu->popup(form.menuBar()->mapToGlobal(title.bottomLeft()));
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->isVisible());
+
+    QImage shot = form.grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(form.mapFromGlobal(menu->pos()), menu->grab());
+    painter.end();
+    menu->hide();
+
+    EXPECT_TRUE(form.findChild<QToolBar*>("ToolBar2")->isVisible());
+    EXPECT_TRUE(form.statusBar()->isVisible());
+    EXPECT_GE(shot.width(), 944);
+    EXPECT_TRUE(popups.Requests().empty());
+    const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(plain.save(folder + "/main-window.png"));
+        EXPECT_TRUE(shot.save(folder + "/main-window-menu.png"));
+    }
+}
+
+} // namespace
