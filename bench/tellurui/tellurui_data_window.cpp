@@ -88,10 +88,9 @@ const AcdFile& TheFile()
     return file;
 }
 
-// Opens the file into a window and runs the event loop until its grid has been painted.
-bool OpenUntilPainted(BenchHost& host, coDataWindows& windows)
+// Runs the event loop until the grid of the host's window has been painted.
+bool WaitUntilPainted(BenchHost& host)
 {
-    windows.OpenACDFile(TheFile().Path);
     if (!host.Window)
         return false;
     PaintCounter counter;
@@ -100,6 +99,13 @@ bool OpenUntilPainted(BenchHost& host, coDataWindows& windows)
         QApplication::processEvents();
     host.Window->Grid()->viewport()->removeEventFilter(&counter);
     return counter.Paints > 0 && host.Window->Grid()->model()->rowCount() == kReadings;
+}
+
+// Opens the file into a window as the File menu's action does, up to the painted grid.
+bool OpenUntilPainted(BenchHost& host, coDataWindows& windows)
+{
+    windows.OpenACDFile(TheFile().Path);
+    return WaitUntilPainted(host);
 }
 
 void CloseWindow(BenchHost& host)
@@ -125,6 +131,31 @@ void BM_OpenAcdToFirstPaintedGrid(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kReadings);
 }
 BENCHMARK(BM_OpenAcdToFirstPaintedGrid)->Unit(benchmark::kMillisecond);
+
+// The window's own share: a data set already read, up to the painted grid.
+void BM_DataWindowOfAReadDataSet(benchmark::State& state)
+{
+    coTellurACDFile read;
+    if (!read.Read(TheFile().Path.toUtf8().constData())) {
+        state.SkipWithError("the ACD file was not read");
+        return;
+    }
+    BenchHost host;
+    coDataWindows windows(host);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto data = std::make_unique<coTellurACDFile>(read);
+        state.ResumeTiming();
+        windows.CreateDataWindow(QStringLiteral("readings.acd"), std::move(data));
+        if (!WaitUntilPainted(host))
+            state.SkipWithError("the grid was not painted");
+        state.PauseTiming();
+        CloseWindow(host);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kReadings);
+}
+BENCHMARK(BM_DataWindowOfAReadDataSet)->Unit(benchmark::kMillisecond);
 
 void BM_ColumnWidthsOfAllReadings(benchmark::State& state)
 {
