@@ -1,0 +1,192 @@
+// Opening an ACD file of 100,000 readings into a data window, from the File menu's action up to the
+// first painted grid, and the scan that sets the widths of the time and status columns afterwards.
+// Runs on Qt's offscreen platform.
+#include "data/Localization.h"
+#include "data/Logger.h"
+#include "platform/Languages.h"
+#include "platform/LocaleRegistry.h"
+#include "tellurui/CHILDWIN.h"
+#include "tellurui/DataWindows.h"
+#include "tellurui/MeasurementGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kReadings = 100000;
+
+// A main window stand-in: shows each data window as a window of its own.
+class BenchHost : public ciDataWindowHost {
+public:
+    void ShowDataWindow(std::unique_ptr<TMDIChild> child) override
+    {
+        child->resize(900, 600);
+        child->show();
+        Window = child.release();
+    }
+    QString ChooseACDFileName(const QString&) override { return {}; }
+    int DataWindowCount() const override { return Window ? 1 : 0; }
+    void EnableSaveACDAs(bool) override {}
+
+    QPointer<TMDIChild> Window;
+};
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+// The generated file: the readings of a fixture (normal, weak supply, overloads, faults, no value,
+// no time) over and over, one every ten minutes.
+class AcdFile {
+public:
+    AcdFile()
+    {
+        coTellurACDFile sample;
+        coTellurACDFile data;
+        if (!sample.Read(TARVOS_FIXTURES "/acd/mixed-readings.acd") || sample.Measurements.empty())
+            return;
+        data.Logger = sample.Logger;
+        data.Probe = sample.Probe;
+        for (int k = 0; k < kReadings; ++k) {
+            const std::size_t from = static_cast<std::size_t>(k) % sample.Measurements.size();
+            rsMeasurementInfo info = sample.MeasurementInfos[from];
+            info.Time = 1236211200 + 600 * static_cast<std::time_t>(k);
+            data.Append(sample.Measurements[from], info);
+        }
+        Path = folder_.filePath(QStringLiteral("readings.acd"));
+        if (!data.Write(Path.toUtf8().constData()))
+            Path.clear();
+    }
+
+    QString Path;
+
+private:
+    QTemporaryDir folder_;
+};
+
+const AcdFile& TheFile()
+{
+    static const AcdFile file;
+    return file;
+}
+
+// Runs the event loop until the grid of the host's window has been painted.
+bool WaitUntilPainted(BenchHost& host)
+{
+    if (!host.Window)
+        return false;
+    PaintCounter counter;
+    host.Window->Grid()->viewport()->installEventFilter(&counter);
+    for (int round = 0; round < 10000 && counter.Paints == 0; ++round)
+        QApplication::processEvents();
+    host.Window->Grid()->viewport()->removeEventFilter(&counter);
+    return counter.Paints > 0 && host.Window->Grid()->model()->rowCount() == kReadings;
+}
+
+// Opens the file into a window as the File menu's action does, up to the painted grid.
+bool OpenUntilPainted(BenchHost& host, coDataWindows& windows)
+{
+    windows.OpenACDFile(TheFile().Path);
+    return WaitUntilPainted(host);
+}
+
+void CloseWindow(BenchHost& host)
+{
+    delete host.Window.data();
+}
+
+void BM_OpenAcdToFirstPaintedGrid(benchmark::State& state)
+{
+    if (TheFile().Path.isEmpty()) {
+        state.SkipWithError("the ACD file was not written");
+        return;
+    }
+    BenchHost host;
+    coDataWindows windows(host);
+    for (auto _ : state) {
+        if (!OpenUntilPainted(host, windows))
+            state.SkipWithError("the grid was not painted");
+        state.PauseTiming();
+        CloseWindow(host);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kReadings);
+}
+BENCHMARK(BM_OpenAcdToFirstPaintedGrid)->Unit(benchmark::kMillisecond);
+
+// The window's own share: a data set already read, up to the painted grid.
+void BM_DataWindowOfAReadDataSet(benchmark::State& state)
+{
+    coTellurACDFile read;
+    if (!read.Read(TheFile().Path.toUtf8().constData())) {
+        state.SkipWithError("the ACD file was not read");
+        return;
+    }
+    BenchHost host;
+    coDataWindows windows(host);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto data = std::make_unique<coTellurACDFile>(read);
+        state.ResumeTiming();
+        windows.CreateDataWindow(QStringLiteral("readings.acd"), std::move(data));
+        if (!WaitUntilPainted(host))
+            state.SkipWithError("the grid was not painted");
+        state.PauseTiming();
+        CloseWindow(host);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kReadings);
+}
+BENCHMARK(BM_DataWindowOfAReadDataSet)->Unit(benchmark::kMillisecond);
+
+void BM_ColumnWidthsOfAllReadings(benchmark::State& state)
+{
+    BenchHost host;
+    coDataWindows windows(host);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!OpenUntilPainted(host, windows))
+            state.SkipWithError("the grid was not painted");
+        state.ResumeTiming();
+        host.Window->ColumnWidthScan()->Finish();
+        state.PauseTiming();
+        CloseWindow(host);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kReadings);
+}
+BENCHMARK(BM_ColumnWidthsOfAllReadings)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    MemoryLocaleRegistry registry;
+    InitAppLocalization(std::make_unique<AppLocalization>(SystemLanguages(), &registry,
+                                                          QStringLiteral("/nonexistent/tarvos/Tarvos"), 1033));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ExitAppLocalization();
+    return 0;
+}

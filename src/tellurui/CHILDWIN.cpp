@@ -1,0 +1,194 @@
+#include "tellurui/CHILDWIN.h"
+
+#include "ui_CHILDWIN.h"
+
+#include "controls/DUVDrawLabel.h"
+#include "controls/DUVLabel.h"
+#include "controls/Popupmsg.h"
+#include "data/QuantityText.h"
+#include "platform/Cp1252.h"
+#include "platform/Strings.h"
+#include "tellurui/FileText.h"
+#include "tellurui/MeasurementGrid.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+namespace {
+
+// Column widths of the form; the time and status columns follow their texts once filled.
+constexpr int kFormColWidths[TMeasurementModel::kColumns] = {97, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 98};
+constexpr int kDefaultRowHeight = 20;
+constexpr int kTitleRowHeight = 40;
+// The height of the details panel with its details folded away.
+constexpr int kFoldedHeight = 35;
+
+} // namespace
+
+void ClearWeakSupplyReadings(coTellurACDFile& data)
+{
+    const std::size_t count = std::min(data.Measurements.size(), data.MeasurementInfos.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (data.MeasurementInfos[i].Status & kStatusPowerWeak)
+            data.Measurements[i] = rsProbeMeasurement{};
+    }
+}
+
+TMDIChild::TMDIChild(QWidget* owner, TChildClosingEvent onChildClosing, std::unique_ptr<coTellurACDFile> data)
+    : QWidget(owner)
+    , Data(std::move(data))
+    , OnChildClosing(std::move(onChildClosing))
+    , ui(std::make_unique<Ui::TMDIChild>())
+    , TGDELabelDefault(new TGDEDrawLabel(this))
+    , TGDELabelInfo(new TGDEDrawLabel(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    // The captions: no border, text at the west side; the values: a lowered frame, text centred.
+    TGDELabelDefault->setObjectName(QStringLiteral("TGDELabelDefault"));
+    TGDELabelDefault->Border()->SetBorderType(TGDEDrawBox::btNone);
+    TGDELabelDefault->Label()->SetTextPos(TGDEDrawText::tpWest);
+    TGDELabelInfo->setObjectName(QStringLiteral("TGDELabelInfo"));
+    TGDELabelInfo->Border()->SetBorderType(TGDEDrawBox::btFrame);
+    TGDELabelInfo->Border()->SetBorderStyle(TGDEDrawBox::bsLowered);
+    TGDELabelInfo->Label()->SetTextPos(TGDEDrawText::tpCenter);
+
+    ui->setupUi(this);
+    for (TGDELabel* label : findChildren<TGDELabel*>()) {
+        const QVariant caption = label->property("Caption");
+        if (caption.isValid()) {
+            label->SetCaption(caption.toString());
+            label->SetLabel(nullptr);
+        } else {
+            label->SetLabel(TGDELabelInfo);
+        }
+    }
+    connect(ui->btnShowSetup, &QPushButton::clicked, this, [this] { btnShowSetupClick(); });
+
+    model_ = new TMeasurementModel(this);
+    TMeasurementGrid* grid = ui->sgridMeasurements;
+    grid->setModel(model_);
+    grid->SetDefaultRowHeight(kDefaultRowHeight);
+    for (int column = 0; column < TMeasurementModel::kColumns; ++column)
+        grid->SetColWidth(column, kFormColWidths[column]);
+
+    // Done here rather than when the window is first shown, so that a save never depends on
+    // whether the window was shown.
+    if (Data)
+        ClearWeakSupplyReadings(*Data);
+}
+
+TMDIChild::~TMDIChild() = default;
+
+TMeasurementGrid* TMDIChild::Grid() const
+{
+    return ui->sgridMeasurements;
+}
+
+bool TMDIChild::SaveToFile(const QString& fileName) const
+{
+    return Data && Data->Write(fileName.toUtf8().constData());
+}
+
+void TMDIChild::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TMDIChild::FormShow()
+{
+    // A window is filled once; showing it again (restoring it, say) changes nothing.
+    if (filled_)
+        return;
+    filled_ = true;
+
+    btnShowSetupClick();
+    TMeasurementGrid* grid = ui->sgridMeasurements;
+    grid->SetRowHeight(0, kTitleRowHeight);
+    if (!Data)
+        return;
+
+    ShowDetails();
+    model_->SetDataSet(Data.get());
+    widthScan_ = new coColumnWidthScan(*grid, *Data);
+    widthScan_->Start();
+    if (model_->rowCount() > 0)
+        grid->setCurrentIndex(model_->index(0, 0));
+}
+
+void TMDIChild::ShowDetails()
+{
+    const rsLogger& logger = Data->Logger;
+    const rsProbe& probe = Data->Probe;
+    ui->lblLoggerType->SetCaption(FromCp1252(logger.LoggerType));
+    ui->lblLoggerSerialNo->SetCaption(FromCp1252(logger.SerialNo));
+    ui->lblLoggerFirmware->SetCaption(FromCp1252(logger.Firmware));
+    ui->lblProbeType->SetCaption(FromCp1252(probe.ProbeType));
+    ui->lblProbeSerialNo->SetCaption(FromCp1252(probe.SerialNo));
+    ui->lblProbeTagNo->SetCaption(FromCp1252(probe.TagNo));
+    ui->mmoProbeDescription->setPlainText(FromCp1252(probe.Description));
+    ui->lblProbeArea->SetCaption(FromCp1252(FormatProbeArea(probe, tkDisplay)));
+    ui->lblProbeRc->SetCaption(FromCp1252(FormatCertificateRc(probe, tkDisplay)));
+    ui->lblProbeRr->SetCaption(FromCp1252(FormatCertificateRr(probe, tkDisplay)));
+    ui->lblProbeThickness->SetCaption(FromCp1252(FormatInitialThickness(probe, tkDisplay)));
+    ui->lblProbeNumber->SetCaption(FromCp1252(FormatProbeNumber(probe, tkDisplay)));
+}
+
+void TMDIChild::btnShowSetupClick()
+{
+    if (ui->btnShowSetup->text().contains(LoadStr(10117))) {
+        ui->btnShowSetup->setText(LoadStr(10055));
+        ui->panProbeDetails->setVisible(true);
+        ui->panSetup->setFixedHeight(ui->panProbeDetails->height() + kFoldedHeight);
+    } else {
+        ui->panSetup->setFixedHeight(kFoldedHeight);
+        ui->panProbeDetails->setVisible(false);
+        ui->btnShowSetup->setText(LoadStr(10118));
+    }
+}
+
+void TMDIChild::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}
+
+void TMDIChild::FormCloseQuery(bool& CanClose)
+{
+    CanClose = true;
+    if (!Unsaved || !AskOnClose)
+        return;
+    switch (PopupYesNoCancel(TextWithFileName(10135, windowTitle()))) {
+    case mrYes:
+        NotifyClosing();
+        CanClose = !Unsaved;
+        break;
+    case mrNo:
+        Unsaved = false;
+        NotifyClosing();
+        break;
+    default:
+        CanClose = false;
+        break;
+    }
+}
+
+void TMDIChild::FormClose()
+{
+    // Closing without the question (AskOnClose off) still offers the owner to save.
+    if (Unsaved)
+        NotifyClosing();
+}
+
+void TMDIChild::NotifyClosing()
+{
+    if (OnChildClosing)
+        OnChildClosing(this);
+}

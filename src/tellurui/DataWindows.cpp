@@ -1,0 +1,133 @@
+#include "tellurui/DataWindows.h"
+
+#include "controls/Popupmsg.h"
+#include "data/PNQFile.h"
+#include "data/Stdsreallocale.h"
+#include "platform/Cp1252.h"
+#include "platform/Strings.h"
+#include "tellurui/CHILDWIN.h"
+#include "tellurui/FileText.h"
+
+#include <QFile>
+
+namespace {
+
+const char kTitleTimeFormat[] = "%Y-%m-%d-%H%M";
+
+std::string TitleTime(std::time_t t)
+{
+    std::string text;
+    FormatTime(text, kTitleTimeFormat, t);
+    return text;
+}
+
+} // namespace
+
+std::string SafeFileNamePart(const std::string& text)
+{
+    std::string safe = text;
+    bool leading = true;
+    for (char& c : safe) {
+        const auto byte = static_cast<unsigned char>(c);
+        leading = leading && c == '.';
+        if (leading || c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
+            c = '_';
+    }
+    return safe;
+}
+
+QString DataWindowTitle(const coTellurACDFile& data)
+{
+    std::string title = SafeFileNamePart(data.Probe.SerialNo);
+    if (!data.MeasurementInfos.empty()) {
+        title += "-from-" + TitleTime(data.MeasurementInfos.front().Time);
+        title += "-to-" + TitleTime(data.MeasurementInfos.back().Time);
+    }
+    title += ".acd";
+    return FromCp1252(title);
+}
+
+bool MakeFileReadOnly(const QString& fileName)
+{
+    const QFile::Permissions writable =
+        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    return QFile::setPermissions(fileName, QFile::permissions(fileName) & ~writable);
+}
+
+coDataWindows::coDataWindows(ciDataWindowHost& host)
+    : host_(host)
+{
+}
+
+TMDIChild* coDataWindows::CreateDataWindow(const QString& title, std::unique_ptr<coTellurACDFile> data)
+{
+    auto child = std::make_unique<TMDIChild>(nullptr, [this](TMDIChild* closing) { ChildClosing(closing); },
+                                             std::move(data));
+    child->setWindowTitle(title);
+    child->Unsaved = true;
+    TMDIChild* shown = child.get();
+    host_.ShowDataWindow(std::move(child));
+    return shown;
+}
+
+void coDataWindows::OpenPNQFile(const QString& fileName)
+{
+    coTellurPNQFile file;
+    switch (file.Parse(fileName.toUtf8().constData())) {
+    case pnqRead:
+        break;
+    case pnqNoMeasurements:
+        PopupInformation(TextWithFileName(10132, fileName));
+        return;
+    case pnqParseFailure:
+        PopupError(TextWithFileName(10014, fileName));
+        return;
+    default:
+        PopupError(TextWithFileName(10087, fileName));
+        return;
+    }
+    for (std::unique_ptr<coTellurACDFile>& slot : file.DataSets) {
+        std::unique_ptr<coTellurACDFile> data = std::move(slot);
+        if (!data)
+            continue;
+        const QString title = DataWindowTitle(*data);
+        CreateDataWindow(title, std::move(data));
+        host_.EnableSaveACDAs(true);
+    }
+}
+
+void coDataWindows::OpenACDFile(const QString& fileName)
+{
+    auto data = std::make_unique<coTellurACDFile>();
+    if (!data->Read(fileName.toUtf8().constData())) {
+        PopupError(TextWithFileName(10015, fileName));
+        return;
+    }
+    CreateDataWindow(fileName, std::move(data))->Unsaved = false;
+    host_.EnableSaveACDAs(true);
+}
+
+bool coDataWindows::SaveDataWindow(TMDIChild* child)
+{
+    if (!child)
+        return false;
+    const QString fileName = host_.ChooseACDFileName(child->windowTitle());
+    if (fileName.isEmpty())
+        return false;
+    if (!child->SaveToFile(fileName)) {
+        PopupError(LoadStr(10010));
+        return false;
+    }
+    child->Unsaved = false;
+    child->setWindowTitle(fileName);
+    MakeFileReadOnly(fileName);
+    return true;
+}
+
+void coDataWindows::ChildClosing(TMDIChild* child)
+{
+    if (child->Unsaved)
+        SaveDataWindow(child);
+    if (!child->Unsaved && host_.DataWindowCount() <= 1)
+        host_.EnableSaveACDAs(false);
+}

@@ -1,0 +1,143 @@
+// The measurement grid of a data window: every reading of one data set in 13 columns under a title
+// row of two lines (quantity over unit).
+//
+// The model formats a cell only when it is asked for it, so a data set of any size opens at once.
+// The view draws every cell itself, row by row and left to right, through the grid's painters, the
+// way a string grid with its own cell drawing does: the row band first, then each cell's outline and
+// text. Sizes are those of the string grid: a column width or row height does not count the
+// one-pixel grid line that follows it.
+#pragma once
+
+#include "data/Logger.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QStringList>
+#include <QTableView>
+
+#include <cstddef>
+#include <unordered_map>
+
+class QTimer;
+class TGDEDrawBox;
+class TGDEDrawLabel;
+
+// The readings of a data set as table cells: row k is reading k, columns 0 to 12 as the grid shows
+// them; the horizontal header data are the column titles ("Uac^V": quantity "^" unit).
+class TMeasurementModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    static constexpr int kColumns = 13;
+
+    explicit TMeasurementModel(QObject* parent = nullptr);
+
+    // Shows data (borrowed; none shows no readings). The titles are loaded at the same time.
+    void SetDataSet(const coTellurACDFile* data);
+    const coTellurACDFile* DataSet() const { return data_; }
+
+    // The display text of one cell.
+    QString CellText(int reading, int column) const;
+    QString Title(int column) const { return titles_.value(column); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const coTellurACDFile* data_ = nullptr;
+    QStringList titles_;
+};
+
+class TMeasurementGrid;
+
+// The title row: each section is cell (0, column) of the grid, drawn by the grid.
+class TMeasurementHeader : public QHeaderView {
+    Q_OBJECT
+
+public:
+    explicit TMeasurementHeader(TMeasurementGrid* grid);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    TMeasurementGrid* grid_;
+};
+
+// The grid view (sgridMeasurements). The current row is the grid's selected row.
+class TMeasurementGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TMeasurementGrid(QWidget* parent = nullptr);
+
+    // Sizes without the grid line; row 0 is the title row.
+    int ColWidth(int column) const;
+    void SetColWidth(int column, int width);
+    int RowHeight(int row) const;
+    void SetRowHeight(int row, int height);
+    void SetDefaultRowHeight(int height);
+
+    // The current (selected) row in grid numbers: reading k is row k + 1; 0 when there is none.
+    int Row() const;
+    // The cell rectangle of grid row row (1 or more) and column, inside the viewport.
+    QRect CellRect(int row, int column) const;
+    // The width of text in the grid's font.
+    int TextWidth(const QString& text) const;
+
+    // Draws cell (row, column) into rect R (row 0: the title row).
+    void DrawCell(QPainter& canvas, const QRect& R, int row, int column) const;
+
+    // The painters of the grid.
+    TGDEDrawLabel* DUVDrawLabelGrid;
+    TGDEDrawBox* DUVDrawBoxGridHeader;
+    TGDEDrawBox* DUVDrawBoxGridCell;
+    TGDEDrawBox* DUVDrawBoxGridRowClr;
+    TGDEDrawBox* DUVDrawBoxGridRowClrSel;
+    TGDEDrawBox* DUVDrawBoxGridRowSel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void DrawTitle(QPainter& canvas, const QRect& R, int column) const;
+    void UpdateRow(int reading);
+    QString CellText(int row, int column) const;
+};
+
+// The widths of columns 0 and 12 follow the widest time text and the widest status text. Formatting
+// every time text of a large data set takes a while, so the scan runs in steps: the first at once,
+// the rest while the program is idle, widening the columns as it goes.
+class coColumnWidthScan : public QObject {
+    Q_OBJECT
+
+public:
+    // Readings measured at once when the scan starts, and in each later step.
+    static constexpr std::size_t kStepReadings = 2000;
+
+    coColumnWidthScan(TMeasurementGrid& grid, const coTellurACDFile& data);
+
+    // Measures the first step, sets the widths and schedules the rest.
+    void Start();
+    // Measures every reading still left (tests and callers that need the final widths at once).
+    void Finish();
+    bool Finished() const { return next_ >= data_.MeasurementInfos.size(); }
+
+signals:
+    void finished();
+
+private:
+    void Step(std::size_t count);
+    void Apply();
+
+    TMeasurementGrid& grid_;
+    const coTellurACDFile& data_;
+    std::size_t next_ = 0;
+    int widestTime_ = 0;
+    int widestStatus_ = 100;
+    std::unordered_map<unsigned, int> statusWidths_;
+    QTimer* timer_;
+};
