@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 using namespace tellursim;
 
@@ -145,6 +146,7 @@ void SimLink::Connect(SimulatorConfig config)
     tellur->Driver.SetReplyTimeout(kReplyTimeoutMs);
     tellur->SetTiming(&timing);
     tellur->SetProgress(&listener);
+    SwitchAfterEachBaudRequest();
     tellur->Start();
     DeliverUntil([&] { return listener.Has("Completed"); });
     listener.Clear();
@@ -223,6 +225,25 @@ void SimLink::SwitchAfterServed(size_t count)
     timing.OnPause = [this, count](unsigned ms) {
         if (ms == 1000)
             sim->WaitForRequests(count, 10000);
+    };
+}
+
+void SimLink::SwitchAfterEachBaudRequest()
+{
+    // Each switch pauses twice, before and after the port changes speed.
+    auto pauses = std::make_shared<int>(0);
+    timing.OnPause = [this, pauses](unsigned ms) {
+        if (ms != 1000 || (*pauses)++ % 2 != 0)
+            return;
+        const long switches = *pauses / 2 + 1;
+        const auto baudRequests = [this] {
+            const std::vector<std::string> texts = sim->RequestTexts();
+            return std::count_if(texts.begin(), texts.end(),
+                                 [](const std::string& text) { return text.rfind("SETUP_BAUDRATE", 0) == 0; });
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (baudRequests() < switches && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
 }
 

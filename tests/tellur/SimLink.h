@@ -111,8 +111,12 @@ protected:
 
     // The pause before the port switch waits until the logger has served requests: the logger
     // reads the host's speed when the request's bytes arrive, as a real line would only carry
-    // them at the old speed before the switch.
+    // them at the old speed before the switch (and the switch purges what the logger has not
+    // read yet).
     void SwitchAfterServed(size_t count);
+    // What Connect sets: the pause before each port switch waits until the logger has served
+    // one more SETUP_BAUDRATE request.
+    void SwitchAfterEachBaudRequest();
 
     // An upload into data sets for both probes.
     void AttachDataSets(unsigned mode, int expectedCount);

@@ -119,7 +119,6 @@ TEST_F(Uploads, EveryReadModeAtBothRatesGivesTheLoggersReadings)
             t.Read.From = ReadingTime(10);
             t.Read.To = ReadingTime(20);
             t.Read.MarkTime = ReadingTime(36);
-            SwitchAfterServed(16 + 3); // OK, BUSY, SETUP_BAUDRATE
             const Events events = RunOperation([&](coTellur& o) { o.UploadMeasurements(c.mode, rate); });
 
             ASSERT_EQ(events.back(), "ListCompleted");
@@ -152,7 +151,6 @@ TEST_F(Uploads, EveryReadModeAtBothRatesGivesTheLoggersReadings)
                 ExpectSameProbe(data[p]->Probe, pnq.DataSets[p]->Probe);
                 ExpectReadings(*data[p], *pnq.DataSets[p], c.first, c.count);
             }
-            timing.OnPause = nullptr;
         }
     }
 }
@@ -165,15 +163,12 @@ TEST_F(Uploads, ResetBaudRateBringsTheLinkBackTo9600)
     ReadOutForUpload();
     coTellur& t = *tellur;
     t.Read.ExpectedCount = t.Status.NewCount;
-    SwitchAfterServed(16 + 3);
     EXPECT_EQ(RunOperation([](coTellur& o) { o.UploadMeasurements(4, 115200); }).back(), "ListCompleted");
     ASSERT_EQ(t.Driver.GetBaudRate(), 115200);
-    SwitchAfterServed(16 + 5);
     const Events events = RunOperation([](coTellur& o) { o.ResetBaudRate(); });
     EXPECT_EQ(events, (Events{"text Changing baudrate", "Started", "Step", "ListCompleted"}));
     EXPECT_EQ(sim->State().baud, 9600);
     EXPECT_EQ(t.Driver.GetBaudRate(), 9600);
-    timing.OnPause = nullptr;
     EXPECT_EQ(RunOperation([](coTellur& o) { o.CheckLogger(); }).back(), "ListCompleted");
     EXPECT_EQ(Served(2, 21), (std::vector<std::string>{"OK", "BUSY", "TYPE", "VERSION", "VERSION_DATE", "STATUS",
                                                        "SET_TESTMODE_ON", "TEST DCIN", "SET_TESTMODE_OFF",
