@@ -5,6 +5,7 @@
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
 #include "app/Db.h"
+#include "app/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ToolIcons.h"
@@ -15,6 +16,7 @@
 #include "controls/Progress.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
+#include "tellurui/CHILDWIN.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -67,11 +70,8 @@ const QStringList& TMainForm::NotBuiltActions()
     static const QStringList names = {
         QStringLiteral("HelpAbout1"),
         QStringLiteral("FileOpenWTKF"),
-        QStringLiteral("FileOpenPNQ"),
-        QStringLiteral("FileOpenACD"),
         QStringLiteral("FileSave1"),
         QStringLiteral("FileSaveAs1"),
-        QStringLiteral("FileSaveACDAs"),
         QStringLiteral("FilePrintSetup1"),
         QStringLiteral("FilePreview1"),
         QStringLiteral("FilePrint1"),
@@ -132,6 +132,9 @@ TMainForm::~TMainForm()
     // Nothing may reach this window's handlers while its widgets are being destroyed.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(ui->MdiArea, nullptr, this, nullptr);
+    // The data windows go without being closed (nothing is asked or saved any more), and before
+    // DataWindows, which they would call back into.
+    qDeleteAll(ui->MdiArea->subWindowList());
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -235,6 +238,9 @@ void TMainForm::ConnectActions()
     connect(ui->FileExit1, &QAction::triggered, this, &TMainForm::FileExit1Execute);
     connect(ui->HelpOpenOstraManual, &QAction::triggered, this, &TMainForm::HelpOpenOstraManualExecute);
     connect(ui->HelpOpenTellurManual, &QAction::triggered, this, &TMainForm::HelpOpenTellurManualExecute);
+    connect(ui->FileOpenPNQ, &QAction::triggered, this, &TMainForm::FileOpenPNQExecute);
+    connect(ui->FileOpenACD, &QAction::triggered, this, &TMainForm::FileOpenACDExecute);
+    connect(ui->FileSaveACDAs, &QAction::triggered, this, &TMainForm::FileSaveACDAsExecute);
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
     connect(ui->WindowTileHorizontal1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Horizontal); });
@@ -386,7 +392,7 @@ void TMainForm::FormActivate()
     if (line.EditablePowerLimits)
         EditablePowerLimits = true;
     for (const sFileToOpen& file : line.Files)
-        OpenFile(file.Path, int(file.Kind));
+        OpenFile(file.Path, file.Kind);
 
     // The logger controls, after every command line.
     loggerPortAction_->setVisible(true);
@@ -395,10 +401,20 @@ void TMainForm::FormActivate()
     lblTellur->SetCaption(tr("TEL-57"));
 }
 
-void TMainForm::OpenFile(const QString& path, int kind)
+void TMainForm::OpenFile(const QString& path, eFileKind kind)
 {
-    // Opening settings documents, PNQ and ACD files is not part of the program yet.
-    qWarning("Not opened (this kind of file cannot be opened yet): %s (kind %d)", qUtf8Printable(path), kind);
+    switch (kind) {
+    case eFileKind::PNQ:
+        OpenPNQFile(path);
+        break;
+    case eFileKind::ACD:
+        OpenACDFile(path);
+        break;
+    case eFileKind::WTKF:
+        // Settings documents are recognised but cannot be opened yet.
+        qWarning("Not opened (settings documents cannot be opened yet): %s", qUtf8Printable(path));
+        break;
+    }
 }
 
 bool TMainForm::CloseQuery()
@@ -435,14 +451,9 @@ void TMainForm::QueryClose(QObject* Sender, bool& CanClose, bool Closing)
         windows.push_back(adapters.back().get());
     }
     CanClose = AskAboutUnsavedWindows(windows, [this](ciDataWindow& window) {
-        SaveDataWindow(static_cast<coMdiDataWindow&>(window).Window());
+        if (auto* child = qobject_cast<TMDIChild*>(static_cast<coMdiDataWindow&>(window).Window()->widget()))
+            DataWindows.SaveDataWindow(child);
     });
-}
-
-void TMainForm::SaveDataWindow(QMdiSubWindow* window)
-{
-    // Saving a data window is not part of the program yet: the window stays unsaved.
-    Q_UNUSED(window);
 }
 
 void TMainForm::ModemDisconnectExecute(QObject* Sender)
@@ -491,6 +502,117 @@ void TMainForm::OpenManual(const QString& fileName)
     const QString path = QFileInfo(programPath_).absoluteDir().filePath(fileName);
     if (!QFileInfo(path).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         PopupError(LoadStr(10012));
+}
+
+// ---- Data windows and file opening
+
+TMDIChild* TMainForm::CreateDataWindow(const QString& title, std::unique_ptr<coTellurACDFile> data)
+{
+    return DataWindows.CreateDataWindow(title, std::move(data));
+}
+
+void TMainForm::OpenPNQFile(const QString& fileName)
+{
+    DataWindows.OpenPNQFile(fileName);
+}
+
+void TMainForm::OpenACDFile(const QString& fileName)
+{
+    DataWindows.OpenACDFile(fileName);
+}
+
+void TMainForm::FileOpenPNQExecute()
+{
+    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10072, QStringLiteral(".pnq"), LastPNQFolder);
+    if (!fileName.isEmpty())
+        OpenPNQFile(fileName);
+}
+
+void TMainForm::FileOpenACDExecute()
+{
+    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10001, QStringLiteral(".acd"), LastACDFolder);
+    if (!fileName.isEmpty())
+        OpenACDFile(fileName);
+}
+
+QString TMainForm::ChooseFile(sFileDialog::eMode mode, int filterId, const QString& extension, QString& lastFolder,
+                              const QString& proposal)
+{
+    sFileDialog dialog;
+    dialog.Mode = mode;
+    dialog.Filter = LoadStr(filterId);
+    // A name typed without extension gets the one of the files the dialog is for.
+    dialog.DefaultExt = extension.mid(1);
+    dialog.RefuseReadOnly = mode == sFileDialog::eMode::Save;
+    PrepareOpenDialog(dialog, true, lastFolder, extension);
+    dialog.FileName = proposal;
+    const QString fileName = RunFileDialog(dialog);
+    if (!fileName.isEmpty())
+        lastFolder = FolderOfFile(fileName);
+    return fileName;
+}
+
+void TMainForm::FileSaveACDAsExecute()
+{
+    SaveDataWindow(nullptr);
+}
+
+void TMainForm::SaveDataWindow(TMDIChild* child)
+{
+    if (!child) {
+        if (const QMdiSubWindow* active = ui->MdiArea->activeSubWindow())
+            child = qobject_cast<TMDIChild*>(active->widget());
+    }
+    DataWindows.SaveDataWindow(child);
+}
+
+void TMainForm::PrepareOpenDialog(sFileDialog& dialog, bool useFolder, const QString& folder,
+                                  const QString& extension) const
+{
+    Q_UNUSED(extension);
+    QString start = folder;
+    // One trailing separator goes; the root folder "/" stays itself.
+    if (start.endsWith(QLatin1Char('\\')) || (start.size() > 1 && start.endsWith(QLatin1Char('/'))))
+        start.chop(1);
+    dialog.InitialDir = useFolder ? ResolvePath(start) : QString();
+    dialog.FileName.clear();
+}
+
+void TMainForm::ShowDataWindow(std::unique_ptr<TMDIChild> child)
+{
+    // The sub-window's frame goes around the data window's own size (its form's client area); left
+    // to itself, the sub-window would take the much smaller size hint of the window's layout.
+    const QSize client = child->size();
+    QMdiSubWindow* window = ui->MdiArea->addSubWindow(child.release());
+    window->resize(window->sizeHint() - window->widget()->sizeHint() + client);
+    window->move(CascadePosition(int(ui->MdiArea->subWindowList().size()) - 1, window->size()));
+    window->show();
+}
+
+QPoint TMainForm::CascadePosition(int index, const QSize& size) const
+{
+    // Each new window one title bar lower and further right than the one before; back at the top
+    // left once a window would reach past the area's bottom or right edge.
+    const int step = std::max(1, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+    const QSize area = ui->MdiArea->viewport()->size();
+    const int fit = std::min(area.width() - size.width(), area.height() - size.height()) / step + 1;
+    const int n = fit > 0 ? index % fit : 0;
+    return QPoint(n * step, n * step);
+}
+
+QString TMainForm::ChooseACDFileName(const QString& proposal)
+{
+    return ChooseFile(sFileDialog::eMode::Save, 10001, QStringLiteral(".acd"), LastACDFolder, proposal);
+}
+
+int TMainForm::DataWindowCount() const
+{
+    return int(ui->MdiArea->subWindowList().size());
+}
+
+void TMainForm::EnableSaveACDAs(bool enabled)
+{
+    SetActionEnabled(ui->FileSaveACDAs, enabled);
 }
 
 // ---- System configuration file, folders and port lists

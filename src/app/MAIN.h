@@ -1,9 +1,12 @@
 // The program's MDI main window: menus, tool bar with the two port lists, status bar, the command
-// line, the close questions and the system configuration that it keeps between runs.
+// line, the data windows and their file dialogs, the close questions and the system configuration
+// that it keeps between runs.
 #pragma once
 
+#include "app/FileDialogs.h"
 #include "app/SysConfig.h"
 #include "comm/Progress.h"
+#include "tellurui/DataWindows.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -25,8 +28,10 @@ class QMdiSubWindow;
 class TModemConnection;
 class TGDEDrawLabel;
 class TGDELabel;
+class TMDIChild;
 class TPortComboBox;
 class TdlgProgress;
+enum class eFileKind;
 
 // The progress dialog in which every action on a device is waited for; created by the program
 // start after the main window and kept until the program ends.
@@ -40,7 +45,7 @@ extern std::array<QString, 7> SimPinStateText;
 // Loads the weekday names; the program start calls it before any form exists.
 void LoadMainUnitTexts();
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public ciDataWindowHost {
     Q_OBJECT
 public:
     // ports: the source of both port lists; programPath: the program file (its name and folder
@@ -64,6 +69,30 @@ public:
     void FileExit1Execute();
     void HelpOpenOstraManualExecute();
     void HelpOpenTellurManualExecute();
+    void FileOpenPNQExecute();
+    void FileOpenACDExecute();
+    void FileSaveACDAsExecute();
+
+    // Data windows. The closing callback of every data window is DataWindows.ChildClosing: it saves
+    // an unsaved window and disables "Save ACD-File As..." when the last window closes saved or
+    // declined.
+
+    // The one factory of data windows: an unsaved window on data with caption title, shown as an
+    // MDI child, and "Save ACD-File As..." left as it is (the callers enable it).
+    TMDIChild* CreateDataWindow(const QString& title, std::unique_ptr<coTellurACDFile> data);
+    // One unsaved data window per probe of a PNQ file; one saved window for an ACD file. Failures
+    // are told in a message box that names the file.
+    void OpenPNQFile(const QString& fileName);
+    void OpenACDFile(const QString& fileName);
+    // Saves child (none: the active data window) as an ACD file through the save dialog.
+    void SaveDataWindow(TMDIChild* child);
+
+    // Prepares a file dialog: the folder text without one trailing separator, made absolute by
+    // ResolvePath, becomes the initial folder when useFolder is set (else the dialog starts where the
+    // system puts it), and the file name is emptied. The extension has no effect.
+    void PrepareOpenDialog(sFileDialog& dialog, bool useFolder, const QString& folder, const QString& extension) const;
+    // What the probe file dialogs last did: 4 after a probe file was opened, 0 after a cancel.
+    int& LastProbeOpenResult() { return ProbeOpenResult; }
 
     // System configuration file, folders and port lists.
     void LocateSysDatabase();
@@ -114,6 +143,7 @@ public:
 
     // Members named by the configuration and the command line.
     QString ProgramBaseName;
+    int ProbeOpenResult = 0;
     bool EditablePowerLimits = false;
     TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
     bool Modified = false;
@@ -138,6 +168,9 @@ public:
     int LoggerHandshake = 0;
     int LoggerBufferSize = 0;
     coProgress Progress{dlgProgress};
+    // Every data window calls back into it when it closes; the destructor deletes the data windows
+    // before it.
+    coDataWindows DataWindows{*this};
 
 protected:
     bool event(QEvent* event) override;
@@ -154,11 +187,24 @@ private:
     void UpdateEditActions();
     void TileSubWindows(Qt::Orientation orientation);
     void ArrangeMinimizedSubWindows();
-    void OpenFile(const QString& path, int kind);
+    void OpenFile(const QString& path, eFileKind kind);
     void OpenManual(const QString& fileName);
-    void SaveDataWindow(QMdiSubWindow* window);
     void ModemDisconnectExecute(QObject* Sender);
     sShellFolders ShellFolders() const;
+
+    // Runs the open or save dialog for the files of one kind (filter text filterId, extension with
+    // its dot) in lastFolder, with proposal as file name, and records the chosen file's folder in
+    // lastFolder. The chosen name, or an empty text when the user cancelled.
+    QString ChooseFile(sFileDialog::eMode mode, int filterId, const QString& extension, QString& lastFolder,
+                       const QString& proposal = QString());
+    // Where the index-th data window of the given size goes in the MDI area.
+    QPoint CascadePosition(int index, const QSize& size) const;
+
+    // The data windows' host.
+    void ShowDataWindow(std::unique_ptr<TMDIChild> child) override;
+    QString ChooseACDFileName(const QString& proposal) override;
+    int DataWindowCount() const override;
+    void EnableSaveACDAs(bool enabled) override;
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<ciPortList> ports_;

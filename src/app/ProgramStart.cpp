@@ -31,6 +31,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
 }
 
+void SetApplicationTitle(QWidget& mainWindow)
+{
+    mainWindow.setWindowIconText(LoadStr(10069));
+}
+
 int RunProgram(QApplication& app)
 {
     // Before any form: the first text look-up chooses and loads the language library for this
@@ -41,7 +46,6 @@ int RunProgram(QApplication& app)
         ~sLocalizationEnd() { ExitAppLocalization(); }
     } localizationEnd;
     LoadMainUnitTexts();
-    app.setApplicationDisplayName(LoadStr(10069));
 
     // File names on the command line are relative to the folder the program was started in.
     const QStringList arguments = AbsoluteArguments(app.arguments().mid(1), QDir::currentPath());
@@ -51,6 +55,7 @@ int RunProgram(QApplication& app)
 
     // The forms, in start-up order; they live until the message loop has ended.
     TMainForm mainForm(std::make_unique<coSystemPortList>(), program, arguments);
+    SetApplicationTitle(mainForm);
     auto progress = std::make_unique<TdlgProgress>(&mainForm);
     dlgProgress = progress.get();
     struct sFormsEnd {

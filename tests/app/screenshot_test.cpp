@@ -1,14 +1,19 @@
-// The main window as a new user first sees it, and again with its File menu open. Set
-// TARVOS_SCREENSHOT to a folder to keep the pictures (docs/main-window*.png are made this way under Xvfb).
+// The main window as a new user first sees it, again with its File menu open, and with the data
+// windows of a PNQ file named on the command line. Set TARVOS_SCREENSHOT to a folder to keep the
+// pictures (docs/main-window*.png and docs/data-windows.png are made this way).
 #include "app/MAIN.h"
 #include "app/PortList.h"
 #include "controls/Popupmsg.h"
+#include "data/Support.h"
+#include "tellurui/CHILDWIN.h"
 
 #include "TestHome.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
@@ -51,6 +56,36 @@ TEST(Screenshot, MainWindowWithMenuToolBarAndStatusBar)
     if (!folder.isEmpty()) {
         EXPECT_TRUE(plain.save(folder + "/main-window.png"));
         EXPECT_TRUE(shot.save(folder + "/main-window-menu.png"));
+    }
+}
+
+TEST(Screenshot, DataWindowsOfAPnqFileOnTheCommandLine)
+{
+    TestHome home;
+    ScopedTimeZone utc("UTC0");
+    ScopedAppLocalization localization(1033);
+    PopupRecorder popups;
+    const QString pnq = QString::fromStdString(FixturePath("pnq/sample-two-probes-48-readings.pnq"));
+    TMainForm form(std::make_unique<coFixedPortList>(QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}), home.ProgramPath(),
+                   {pnq});
+    form.show();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    QApplication::processEvents();
+
+    const QList<QMdiSubWindow*> windows = form.findChild<QMdiArea*>("MdiArea")->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    for (QMdiSubWindow* window : windows) {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(qobject_cast<TMDIChild*>(window->widget()));
+    }
+    // The column-width scan runs its later steps when idle.
+    QApplication::processEvents();
+    const QImage shot = form.grab().toImage();
+    EXPECT_TRUE(popups.Requests().empty());
+    const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(shot.save(folder + "/data-windows.png"));
     }
 }
 
