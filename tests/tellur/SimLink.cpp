@@ -8,11 +8,11 @@
 
 using namespace tellursim;
 
-FaultRule Rule(const char* spec)
+FaultRule Rule(const char* written)
 {
     std::string error;
-    const std::optional<FaultRule> rule = ParseFaultRule(spec, error);
-    EXPECT_TRUE(rule) << spec << ": " << error;
+    const std::optional<FaultRule> rule = ParseFaultRule(written, error);
+    EXPECT_TRUE(rule) << written << ": " << error;
     return rule.value_or(FaultRule{});
 }
 

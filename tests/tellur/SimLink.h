@@ -18,7 +18,7 @@
 using Events = std::vector<std::string>;
 
 // A fault rule from its written form.
-tellursim::FaultRule Rule(const char* spec);
+tellursim::FaultRule Rule(const char* written);
 
 // Every listener call, as "Started", "SetTotal 9", "text Connecting", "cancel off",
 // "ListCompleted" ...; a list's end also keeps its token.

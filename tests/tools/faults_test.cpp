@@ -12,18 +12,18 @@ namespace pp = programparsing;
 
 namespace {
 
-FaultRule Rule(const std::string& spec)
+FaultRule Rule(const std::string& written)
 {
     std::string error;
-    const auto rule = ParseFaultRule(spec, error);
-    EXPECT_TRUE(rule) << spec << ": " << error;
+    const auto rule = ParseFaultRule(written, error);
+    EXPECT_TRUE(rule) << written << ": " << error;
     return rule.value_or(FaultRule{});
 }
 
-SimulatorConfig WithFaults(SimulatorConfig config, std::initializer_list<const char*> specs)
+SimulatorConfig WithFaults(SimulatorConfig config, std::initializer_list<const char*> writtenRules)
 {
-    for (const char* spec : specs)
-        config.faults.push_back(Rule(spec));
+    for (const char* written : writtenRules)
+        config.faults.push_back(Rule(written));
     return config;
 }
 
@@ -48,13 +48,13 @@ struct LogCapture {
 
 struct ReplacementCase {
     const char* name;
-    const char* spec;
+    const char* written;
     std::vector<std::string> reply;
 };
 
 void PrintTo(const ReplacementCase& c, std::ostream* out)
 {
-    *out << c.spec;
+    *out << c.written;
 }
 
 class ReplacingFaults : public SimTest, public testing::WithParamInterface<ReplacementCase> {};
@@ -63,7 +63,7 @@ class ReplacingFaults : public SimTest, public testing::WithParamInterface<Repla
 
 TEST_P(ReplacingFaults, ReplaceTheReplyAndLeaveTheRequestUndone)
 {
-    Start(WithFaults(WithReadings(3), {GetParam().spec}));
+    Start(WithFaults(WithReadings(3), {GetParam().written}));
     EXPECT_EQ(Ask("CLEAR_ALL", GetParam().reply.size()), GetParam().reply);
     ExpectNoMoreLines();
     EXPECT_EQ(sim->State().readings.size(), 3u);
@@ -225,7 +225,7 @@ TEST_F(SimTest, LogShowsRequestsAndEscapedWrites)
 TEST(FaultRules, WrittenFormsAreRead)
 {
     struct Case {
-        const char* spec;
+        const char* written;
         const char* key;
         int first;
         int times;
@@ -245,14 +245,14 @@ TEST(FaultRules, WrittenFormsAreRead)
         {"BUSY=busy", "BUSY", 1, 1, FaultKind::Busy, "IN PROGRESS", 1},
     };
     for (const Case& c : cases) {
-        const FaultRule rule = Rule(c.spec);
-        EXPECT_EQ(rule.key, c.key) << c.spec;
-        EXPECT_EQ(rule.first, c.first) << c.spec;
-        EXPECT_EQ(rule.times, c.times) << c.spec;
-        EXPECT_EQ(rule.kind, c.kind) << c.spec;
-        EXPECT_EQ(rule.text, c.text) << c.spec;
-        EXPECT_EQ(rule.count, c.count) << c.spec;
-        EXPECT_EQ(rule.spec, c.spec);
+        const FaultRule rule = Rule(c.written);
+        EXPECT_EQ(rule.key, c.key) << c.written;
+        EXPECT_EQ(rule.first, c.first) << c.written;
+        EXPECT_EQ(rule.times, c.times) << c.written;
+        EXPECT_EQ(rule.kind, c.kind) << c.written;
+        EXPECT_EQ(rule.text, c.text) << c.written;
+        EXPECT_EQ(rule.count, c.count) << c.written;
+        EXPECT_EQ(rule.written, c.written);
     }
 }
 

@@ -118,16 +118,16 @@ bool FaultRule::Replaces() const
            kind == FaultKind::Reply || kind == FaultKind::HangUp;
 }
 
-std::optional<FaultRule> ParseFaultRule(std::string_view spec, std::string& error)
+std::optional<FaultRule> ParseFaultRule(std::string_view written, std::string& error)
 {
-    const size_t equals = spec.find('=');
+    const size_t equals = written.find('=');
     if (equals == std::string_view::npos) {
         error = "a fault is written REQUEST=KIND";
         return std::nullopt;
     }
     FaultRule rule;
-    rule.spec = std::string(spec);
-    if (!ParseWatch(spec.substr(0, equals), rule, error) || !ParseKind(spec.substr(equals + 1), rule, error))
+    rule.written = std::string(written);
+    if (!ParseWatch(written.substr(0, equals), rule, error) || !ParseKind(written.substr(equals + 1), rule, error))
         return std::nullopt;
     return rule;
 }
@@ -146,7 +146,7 @@ FaultSet FaultPlan::Take(std::string_view request)
         const int number = ++seen_[i];
         if (number < rule.first || (rule.times > 0 && number >= rule.first + rule.times))
             continue;
-        faults.applied.push_back(rule.spec);
+        faults.applied.push_back(rule.written);
         if (rule.Replaces()) {
             if (!faults.replacement)
                 faults.replacement = rule;

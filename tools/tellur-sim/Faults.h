@@ -43,13 +43,13 @@ struct FaultRule {
     FaultKind kind = FaultKind::Silence;
     std::string text; // busy and reply: the lines sent, "|" between them
     int count = 1;    // wait: WAIT lines; corrupt: which measurement line
-    std::string spec; // as written, for the log
+    std::string written; // the rule as written, for the log
 
     bool Replaces() const;
 };
 
 // A rule from its written form; nothing and a reason when the text is not a rule.
-std::optional<FaultRule> ParseFaultRule(std::string_view spec, std::string& error);
+std::optional<FaultRule> ParseFaultRule(std::string_view written, std::string& error);
 
 // What goes wrong with one request.
 struct FaultSet {
@@ -57,7 +57,7 @@ struct FaultSet {
     int waitLines = 0;
     bool split = false;
     int corruptLine = 0;              // 1-based measurement line; 0: none
-    std::vector<std::string> applied; // specs of the rules that fired
+    std::vector<std::string> applied; // writtenRules of the rules that fired
 
     bool Empty() const { return applied.empty(); }
 };
