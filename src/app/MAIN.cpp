@@ -4,8 +4,8 @@
 
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
-#include "app/Db.h"
-#include "app/FileDialogs.h"
+#include "platform/Db.h"
+#include "controls/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ToolIcons.h"
@@ -737,95 +737,4 @@ void TMainForm::cboxCommPortLoggerChange()
     for (QAction* action : {ui->LoggerStart, ui->LoggerStop, ui->LoggerContinue, ui->LoggerStatus,
                             ui->LoggerUploadAll, ui->LoggerUploadNew})
         SetActionEnabled(action, any);
-}
-
-// ---- The progress listener
-
-int TMainForm::coProgress::PostList(coLineCommThread& worker, coSLDCmdList* list)
-{
-    ListToken token = 0;
-    const int result = worker.PostCommandList(list, &token);
-    if (result == 0)
-        ExpectedList = token;
-    return result;
-}
-
-void TMainForm::coProgress::End(int result)
-{
-    if (Dialog)
-        Dialog->SetModalResult(result);
-}
-
-void TMainForm::coProgress::Failed()
-{
-    End(mrAbort);
-}
-
-void TMainForm::coProgress::Cancelled()
-{
-    End(mrCancel);
-}
-
-void TMainForm::coProgress::Completed()
-{
-    End(mrOk);
-}
-
-void TMainForm::coProgress::ListCompleted(ListToken token)
-{
-    if (token == ExpectedList)
-        Completed();
-}
-
-void TMainForm::coProgress::ListFailed(ListToken token)
-{
-    if (token == ExpectedList)
-        Failed();
-}
-
-void TMainForm::coProgress::ListCancelled(ListToken token)
-{
-    if (token == ExpectedList)
-        Cancelled();
-}
-
-void TMainForm::coProgress::Step()
-{
-    if (!Dialog)
-        return;
-    Dialog->StepProgress();
-    Dialog->SetTimeoutPosition(0);
-}
-
-void TMainForm::coProgress::Started()
-{
-    if (!Dialog)
-        return;
-    Dialog->SetProgressPosition(0);
-    Dialog->SetTimeoutPosition(0);
-    Dialog->EnableCancel(true);
-}
-
-void TMainForm::coProgress::SetTotal(int steps)
-{
-    if (Dialog)
-        Dialog->SetProgressMax(steps);
-}
-
-void TMainForm::coProgress::SetText(const char* text)
-{
-    if (Dialog)
-        Dialog->SetCaption(FromCp1252(text ? text : ""));
-}
-
-void TMainForm::coProgress::EnableCancel(bool enable)
-{
-    if (Dialog)
-        Dialog->EnableCancel(enable);
-}
-
-void TMainForm::coProgress::SetNotification(ciNotification* notification)
-{
-    if (Dialog)
-        Dialog->SetCancelNotification(notification);
 }
