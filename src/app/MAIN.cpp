@@ -13,6 +13,8 @@
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
+#include "controls/ProgramIcon.h"
+#include "controls/ShellOpen.h"
 #include "controls/Progress.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
@@ -21,7 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -103,6 +104,7 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
 {
     ui->setupUi(this);
     MainForm = this;
+    setWindowIcon(ProgramIcon());
 
     const int pinTexts[7] = {10038, 10000, 10071, 10101, 10097, 10086, 10119};
     for (size_t i = 0; i < SimPinStateText.size(); ++i)
@@ -500,7 +502,7 @@ void TMainForm::HelpOpenTellurManualExecute()
 void TMainForm::OpenManual(const QString& fileName)
 {
     const QString path = QFileInfo(programPath_).absoluteDir().filePath(fileName);
-    if (!QFileInfo(path).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!ShellOpen(QUrl::fromLocalFile(path)))
         PopupError(LoadStr(10012));
 }
 
@@ -584,6 +586,7 @@ void TMainForm::ShowDataWindow(std::unique_ptr<TMDIChild> child)
     // to itself, the sub-window would take the much smaller size hint of the window's layout.
     const QSize client = child->size();
     QMdiSubWindow* window = ui->MdiArea->addSubWindow(child.release());
+    window->setWindowIcon(windowIcon());
     window->resize(window->sizeHint() - window->widget()->sizeHint() + client);
     window->move(CascadePosition(int(ui->MdiArea->subWindowList().size()) - 1, window->size()));
     window->show();
