@@ -70,7 +70,7 @@ void TdlgOstraSettings::SetUpDrawnControls()
     TGDELabelCenter->Border()->SetBorderType(TGDEDrawBox::btNone);
     TGDELabelCenter->Label()->SetTextPos(TGDEDrawText::tpCenter);
     DUVDrawBox1->setObjectName(QStringLiteral("DUVDrawBox1"));
-    DUVDrawBox1->SetBorderType(TGDEDrawBox::btSingle);
+    DUVDrawBox1->SetBorderType(TGDEDrawBox::btFrame);
     DUVDrawBox1->SetBorderStyle(TGDEDrawBox::bsLowered);
 
     for (TGDELabel* label : findChildren<TGDELabel*>()) {
