@@ -2,7 +2,7 @@
 
 #include "ui_AppSettings.h"
 
-#include "app/FileDialogs.h"
+#include "controls/FileDialogs.h"
 #include "controls/ModalResult.h"
 #include "data/Localization.h"
 #include "platform/Strings.h"

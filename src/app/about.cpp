@@ -6,10 +6,11 @@
 #include "controls/DUVDrawButton.h"
 #include "controls/DUVDrawText.h"
 #include "controls/ModalResult.h"
+#include "controls/ProgramIcon.h"
+#include "controls/ShellOpen.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QScreen>
-#include <QStyle>
 
 QString TAboutBox::MakerAddressText()
 {
@@ -26,10 +27,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    ui->ProgramIcon->setPixmap(icon.pixmap(48, 48));
+    ui->ProgramIcon->setPixmap(ProgramIcon().pixmap(48, 48));
 
     QPalette face = ui->cfgFile->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
@@ -95,6 +93,6 @@ int TAboutBox::Execute(const QString& configFile)
 
 void TAboutBox::DUVButton1StateChanged()
 {
-    openUrl_(MakerAddress());
+    ShellOpen(MakerAddress());
     ui->OKButton->setFocus();
 }

@@ -2,12 +2,10 @@
 // link button that opens the maker's web address.
 #pragma once
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 class TGDEButton;
@@ -24,9 +22,6 @@ public:
     static QString MakerAddressText();
     static QUrl MakerAddress();
 
-    // What opens a web address: the desktop's browser unless replaced (tests record the address).
-    using UrlOpener = std::function<void(const QUrl&)>;
-
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
@@ -36,11 +31,9 @@ public:
     // The link button was clicked: opens the maker's address in the user's browser (a failure is
     // not reported) and gives the focus to OK.
     void DUVButton1StateChanged();
-    void SetUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
 
 private:
     void StyleLinkButton();
 
     std::unique_ptr<Ui::TAboutBox> ui;
-    UrlOpener openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 };

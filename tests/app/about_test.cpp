@@ -6,6 +6,7 @@
 #include "controls/DUVDrawButton.h"
 #include "controls/DUVDrawText.h"
 #include "controls/Popupmsg.h"
+#include "controls/ShellOpen.h"
 
 #include "MainFormTesting.h"
 #include "ModalDialog.h"
@@ -85,8 +86,11 @@ TEST(AboutBox, TheLinkIsBlueAtRestAndAquaWhileTouched)
 TEST(AboutBox, AClickOnTheLinkOpensTheMakersAddressAndFocusesOkAReleaseOutsideDoesNot)
 {
     std::vector<QUrl> opened;
+    ScopedShellOpenHandler shell([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
     TAboutBox box;
-    box.SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
     WhenModal<TAboutBox>([&](TAboutBox& shown) {
         auto* link = shown.findChild<TGDEButton*>("DUVButton1");
         const QPoint inside = link->rect().center();

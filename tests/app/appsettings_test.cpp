@@ -1,7 +1,7 @@
 // The application settings dialog on its own (language choice, folder rows, Browse) and behind the
 // main window's Settings > Tarvos...
 #include "app/AppSettings.h"
-#include "app/FileDialogs.h"
+#include "controls/FileDialogs.h"
 #include "controls/ModalResult.h"
 #include "controls/Popupmsg.h"
 #include "data/Localization.h"
