@@ -4,8 +4,8 @@
 
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
-#include "app/Db.h"
-#include "app/FileDialogs.h"
+#include "platform/Db.h"
+#include "controls/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ToolIcons.h"
@@ -13,6 +13,8 @@
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
+#include "controls/ProgramIcon.h"
+#include "controls/ShellOpen.h"
 #include "controls/Progress.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
@@ -21,7 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -103,6 +104,7 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
 {
     ui->setupUi(this);
     MainForm = this;
+    setWindowIcon(ProgramIcon());
 
     const int pinTexts[7] = {10038, 10000, 10071, 10101, 10097, 10086, 10119};
     for (size_t i = 0; i < SimPinStateText.size(); ++i)
@@ -500,7 +502,7 @@ void TMainForm::HelpOpenTellurManualExecute()
 void TMainForm::OpenManual(const QString& fileName)
 {
     const QString path = QFileInfo(programPath_).absoluteDir().filePath(fileName);
-    if (!QFileInfo(path).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!ShellOpen(QUrl::fromLocalFile(path)))
         PopupError(LoadStr(10012));
 }
 
@@ -584,6 +586,7 @@ void TMainForm::ShowDataWindow(std::unique_ptr<TMDIChild> child)
     // to itself, the sub-window would take the much smaller size hint of the window's layout.
     const QSize client = child->size();
     QMdiSubWindow* window = ui->MdiArea->addSubWindow(child.release());
+    window->setWindowIcon(windowIcon());
     window->resize(window->sizeHint() - window->widget()->sizeHint() + client);
     window->move(CascadePosition(int(ui->MdiArea->subWindowList().size()) - 1, window->size()));
     window->show();
@@ -737,95 +740,4 @@ void TMainForm::cboxCommPortLoggerChange()
     for (QAction* action : {ui->LoggerStart, ui->LoggerStop, ui->LoggerContinue, ui->LoggerStatus,
                             ui->LoggerUploadAll, ui->LoggerUploadNew})
         SetActionEnabled(action, any);
-}
-
-// ---- The progress listener
-
-int TMainForm::coProgress::PostList(coLineCommThread& worker, coSLDCmdList* list)
-{
-    ListToken token = 0;
-    const int result = worker.PostCommandList(list, &token);
-    if (result == 0)
-        ExpectedList = token;
-    return result;
-}
-
-void TMainForm::coProgress::End(int result)
-{
-    if (Dialog)
-        Dialog->SetModalResult(result);
-}
-
-void TMainForm::coProgress::Failed()
-{
-    End(mrAbort);
-}
-
-void TMainForm::coProgress::Cancelled()
-{
-    End(mrCancel);
-}
-
-void TMainForm::coProgress::Completed()
-{
-    End(mrOk);
-}
-
-void TMainForm::coProgress::ListCompleted(ListToken token)
-{
-    if (token == ExpectedList)
-        Completed();
-}
-
-void TMainForm::coProgress::ListFailed(ListToken token)
-{
-    if (token == ExpectedList)
-        Failed();
-}
-
-void TMainForm::coProgress::ListCancelled(ListToken token)
-{
-    if (token == ExpectedList)
-        Cancelled();
-}
-
-void TMainForm::coProgress::Step()
-{
-    if (!Dialog)
-        return;
-    Dialog->StepProgress();
-    Dialog->SetTimeoutPosition(0);
-}
-
-void TMainForm::coProgress::Started()
-{
-    if (!Dialog)
-        return;
-    Dialog->SetProgressPosition(0);
-    Dialog->SetTimeoutPosition(0);
-    Dialog->EnableCancel(true);
-}
-
-void TMainForm::coProgress::SetTotal(int steps)
-{
-    if (Dialog)
-        Dialog->SetProgressMax(steps);
-}
-
-void TMainForm::coProgress::SetText(const char* text)
-{
-    if (Dialog)
-        Dialog->SetCaption(FromCp1252(text ? text : ""));
-}
-
-void TMainForm::coProgress::EnableCancel(bool enable)
-{
-    if (Dialog)
-        Dialog->EnableCancel(enable);
-}
-
-void TMainForm::coProgress::SetNotification(ciNotification* notification)
-{
-    if (Dialog)
-        Dialog->SetCancelNotification(notification);
 }

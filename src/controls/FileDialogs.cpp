@@ -1,4 +1,4 @@
-#include "app/FileDialogs.h"
+#include "controls/FileDialogs.h"
 
 #include "controls/Popupmsg.h"
 
