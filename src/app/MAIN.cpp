@@ -2,6 +2,7 @@
 
 #include "ui_MAIN.h"
 
+#include "app/AppSettings.h"
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
 #include "platform/Db.h"
@@ -9,6 +10,7 @@
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ToolIcons.h"
+#include "app/about.h"
 #include "comm/CommThread.h"
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
@@ -16,6 +18,7 @@
 #include "controls/ProgramIcon.h"
 #include "controls/ShellOpen.h"
 #include "controls/Progress.h"
+#include "data/Localization.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
 #include "tellurui/CHILDWIN.h"
@@ -69,7 +72,6 @@ private:
 const QStringList& TMainForm::NotBuiltActions()
 {
     static const QStringList names = {
-        QStringLiteral("HelpAbout1"),
         QStringLiteral("FileOpenWTKF"),
         QStringLiteral("FileSave1"),
         QStringLiteral("FileSaveAs1"),
@@ -87,7 +89,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("SettingsOstra"),
         QStringLiteral("SettingsTellur"),
         QStringLiteral("SettingsProbe"),
-        QStringLiteral("SettingsProperties"),
         QStringLiteral("LoggerStart"),
         QStringLiteral("LoggerStop"),
         QStringLiteral("LoggerStatus"),
@@ -243,6 +244,8 @@ void TMainForm::ConnectActions()
     connect(ui->FileOpenPNQ, &QAction::triggered, this, &TMainForm::FileOpenPNQExecute);
     connect(ui->FileOpenACD, &QAction::triggered, this, &TMainForm::FileOpenACDExecute);
     connect(ui->FileSaveACDAs, &QAction::triggered, this, &TMainForm::FileSaveACDAsExecute);
+    connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
     connect(ui->WindowTileHorizontal1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Horizontal); });
@@ -487,6 +490,24 @@ void TMainForm::FileNew1Execute()
 void TMainForm::FileExit1Execute()
 {
     close();
+}
+
+void TMainForm::SettingsPropertiesExecute()
+{
+    TdlgAppSettings dialog(appLocalization(), programPath_, this);
+    const std::optional<sAppFolders> folders = dialog.Execute({WTKFFolder, PNQFolder, ACDFolder, PRBFolder});
+    if (!folders)
+        return;
+    WTKFFolder = LastWTKFFolder = folders->WTKF;
+    PNQFolder = LastPNQFolder = folders->PNQ;
+    ACDFolder = LastACDFolder = folders->ACD;
+    PRBFolder = folders->PRB;
+}
+
+void TMainForm::HelpAbout1Execute()
+{
+    TAboutBox box(this);
+    box.Execute(SysDatabasePath);
 }
 
 void TMainForm::HelpOpenOstraManualExecute()

@@ -72,6 +72,8 @@ public:
     void FileOpenPNQExecute();
     void FileOpenACDExecute();
     void FileSaveACDAsExecute();
+    void SettingsPropertiesExecute();
+    void HelpAbout1Execute();
 
     // Data windows. The closing callback of every data window is DataWindows.ChildClosing: it saves
     // an unsaved window and disables "Save ACD-File As..." when the last window closes saved or
