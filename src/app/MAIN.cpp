@@ -495,19 +495,20 @@ void TMainForm::FileExit1Execute()
 void TMainForm::SettingsPropertiesExecute()
 {
     TdlgAppSettings dialog(appLocalization(), programPath_, this);
-    const std::optional<sAppFolders> folders = dialog.Execute({WTKFFolder, PNQFolder, ACDFolder, PRBFolder});
+    const std::optional<sAppFolders> folders =
+        dialog.Execute({Config.WTKFFolder, Config.PNQFolder, Config.ACDFolder, Config.PRBFolder});
     if (!folders)
         return;
-    WTKFFolder = LastWTKFFolder = folders->WTKF;
-    PNQFolder = LastPNQFolder = folders->PNQ;
-    ACDFolder = LastACDFolder = folders->ACD;
-    PRBFolder = folders->PRB;
+    Config.WTKFFolder = Config.LastWTKFFolder = folders->WTKF;
+    Config.PNQFolder = Config.LastPNQFolder = folders->PNQ;
+    Config.ACDFolder = Config.LastACDFolder = folders->ACD;
+    Config.PRBFolder = folders->PRB;
 }
 
 void TMainForm::HelpAbout1Execute()
 {
     TAboutBox box(this);
-    box.Execute(SysDatabasePath);
+    box.Execute(Config.SysDatabasePath);
 }
 
 void TMainForm::HelpOpenOstraManualExecute()
