@@ -1,8 +1,6 @@
 // What every report's tag handler shares: the template folder beside the program, the PRINT tag of
-// group A (print scale and time format), and the class library's date-time format texts.
+// group A (print scale and time format) and the print time.
 #pragma once
-
-#include "data/DateTime.h"
 
 #include <QString>
 
@@ -17,9 +15,6 @@ QString ReportTemplateFolder();
 // printTimeFormat. A parameter that is absent changes nothing.
 void ApplyPrintTag(const TTagParams& params, THTMLViewer& viewer, QString& printTimeFormat);
 
-// A date-time in the class library's format syntax: yyyy, yy, m, mm (minutes right after h or hh),
-// mmm, mmmm, d, dd, ddd, dddd, h, hh, n, nn, s, ss, am/pm, ampm, '/' and ':' as the locale's
-// separators, text in '...' or "..." as it stands; other characters are copied.
-QString FormatDateTime(const QString& format, TDateTime value);
-// The current local date and time in that syntax.
+// The current local date and time in the class library's format syntax (data/DateTimeFormat.h),
+// with the locale's date and time separators.
 QString PrintTimeText(const QString& format);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 namespace {
 
 TTagParams Params(std::initializer_list<std::pair<const char*, const char*>> items)
@@ -53,45 +55,12 @@ TEST(ReportPrintTag, TimeReplacesTheFormatAndAbsentParametersChangeNothing)
     EXPECT_EQ(format, QStringLiteral("dd.mm.yyyy"));
 }
 
-struct sDateTimeCase {
-    const char* Format;
-    const char* Expected;
-};
-
-TEST(ReportDateTime, FormatsInTheClassLibrarySyntax)
+TEST(ReportPrintTime, UsesTheFormatWithTheLocalesSeparators)
 {
-    ScopedAppLocalization localization(1033);  // "/" date and ":" time separators
-    const TDateTime value = EncodeDateTime(2024, 3, 7, 14, 5, 9, 42);
-    const sDateTimeCase cases[] = {
-        {"yyyy'/'mm'/'dd", "2024/03/07"},
-        {"yy'/'mm'/'dd,hh':'nn':'ss", "24/03/07,14:05:09"},
-        {"dd.mm.yyyy", "07.03.2024"},
-        {"d.m.yy", "7.3.24"},
-        {"hh:mm", "14:05"},          // mm right after hh counts minutes
-        {"h:m:s", "14:5:9"},
-        {"hh:nn am/pm", "02:05 pm"},
-        {"yyyy-mm-dd hh:nn:ss.zzz", "2024-03-07 14:05:09.042"},
-        {"mmm mmmm", "Mar March"},
-        {"ddd dddd", "Thu Thursday"},
-        {"\"at\" hh 'o''clock'", "at 14 oclock"},
-        {"yyyy/mm/dd", "2024/03/07"},
-        {"", ""},
-    };
-    for (const sDateTimeCase& c : cases)
-        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.Format), value).toStdString(), c.Expected) << c.Format;
-}
-
-TEST(ReportDateTime, SeparatorsFollowTheLocale)
-{
-    ScopedAppLocalization localization(1031);  // "." date separator
-    EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), EncodeDateTime(2024, 12, 31, 0, 0, 0)),
-              QStringLiteral("31.12.2024 00:00"));
-}
-
-TEST(ReportDateTime, NoDateTimeGivesEmptyText)
-{
-    ScopedAppLocalization localization(1033);
-    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy"), std::nan("")), QString());
+    ScopedAppLocalization localization(1031);  // "." between the parts of a date
+    const QString year = QString::number(QDate::currentDate().year());
+    EXPECT_EQ(PrintTimeText(QStringLiteral("'printed' yyyy")), QStringLiteral("printed ") + year);
+    EXPECT_TRUE(PrintTimeText(QStringLiteral("dd/mm/yyyy")).endsWith(QStringLiteral(".") + year));
 }
 
 } // namespace
