@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QImage>
@@ -244,7 +245,7 @@ TEST_F(DataWindow, TimeAndStatusColumnsFollowTheirWidestTexts)
         EXPECT_EQ(grid->ColWidth(0), widestTime + 10);
         EXPECT_EQ(grid->ColWidth(12), widestStatus + 10);
         for (int column = 1; column <= 11; ++column)
-            EXPECT_EQ(grid->ColWidth(column), 44) << column;
+            EXPECT_GE(grid->ColWidth(column), 44) << column;
         if (test.Readings == 0) {
             EXPECT_EQ(grid->ColWidth(0), 10);
             EXPECT_EQ(grid->ColWidth(12), 110);
@@ -255,6 +256,48 @@ TEST_F(DataWindow, TimeAndStatusColumnsFollowTheirWidestTexts)
         window->Unsaved = false;
         window->close();
     }
+}
+
+// Whatever font stands in for the form's, every value, every title line and every unit fits its
+// cell: wide values widen their columns (never below the form's widths), and the rows are high
+// enough for one line (two in the title row).
+TEST_F(DataWindow, NoValueTitleOrUnitIsClipped)
+{
+    auto data = DataSet(0);
+    const std::time_t t = UtcTime(2009, 3, 5, 0, 0);
+    rsProbeMeasurement wide = Reading(99.999, 0.4999, 0.4999);
+    wide.Jac = 1999.99;
+    wide.Rs = -0.00001;
+    wide.Idc = -99.999;
+    wide.Edc = -9.999;
+    wide.Jdc = -199.99;
+    wide.Thickness = 4999.99;
+    data->Append(Reading(0.1, 0.21, 0.24), Info(t));
+    data->Append(wide, Info(t + 600, 0xFF));
+    rsProbeMeasurement hundred = Reading(0.1, 0.1, 0.1);
+    hundred.Idc = 100.0;
+    data->Append(hundred, Info(t + 1200));
+    TMDIChild* window = Show(std::move(data));
+    window->ColumnWidthScan()->Finish();
+    const TMeasurementGrid* grid = window->Grid();
+    const auto* titles = grid->model();
+
+    // The cell outline takes one pixel on either side.
+    auto fits = [&](const QString& text, int column) { return grid->TextWidth(text) <= grid->ColWidth(column) - 2; };
+    const int lineHeight = QFontMetrics(grid->font()).height();
+    EXPECT_GE(grid->RowHeight(0), 2 * lineHeight);
+    EXPECT_GE(grid->RowHeight(1), lineHeight);
+    for (int column = 0; column < TMeasurementModel::kColumns; ++column) {
+        const QString title = titles->headerData(column, Qt::Horizontal).toString();
+        for (const QString& line : title.split(QLatin1Char('^')))
+            EXPECT_TRUE(fits(line, column)) << column << ": " << line.toStdString() << " in " << grid->ColWidth(column);
+        for (int reading = 0; reading < 3; ++reading) {
+            const QString text = Cell(*window, reading, column);
+            EXPECT_TRUE(fits(text, column)) << column << ": " << text.toStdString() << " in " << grid->ColWidth(column);
+        }
+    }
+    EXPECT_EQ(Cell(*window, 2, 5), QStringLiteral("100.000"));
+    EXPECT_TRUE(titles->headerData(4, Qt::Horizontal).toString().endsWith(QStringLiteral("m\u00b2")));
 }
 
 TEST_F(DataWindow, WindowWithoutDataSetShowsOnlyTheTitles)
