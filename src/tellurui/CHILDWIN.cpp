@@ -66,6 +66,9 @@ TMDIChild::TMDIChild(QWidget* owner, TChildClosingEvent onChildClosing, std::uni
     model_ = new TMeasurementModel(this);
     TMeasurementGrid* grid = ui->sgridMeasurements;
     grid->setModel(model_);
+    // The grid fills what the details leave and gives up its height first: in a short window it
+    // shrinks below the details rather than covering them.
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     // The form's sizes, larger where the grid's font needs more room.
     grid->SetDefaultRowHeight(grid->FittingRowHeight(1, kDefaultRowHeight));
     grid->UseFormColWidths();

@@ -16,6 +16,8 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,6 +114,40 @@ TEST_F(DataWindow, StartsFoldedAndTheButtonTogglesTheDetails)
     EXPECT_EQ(button->text(), LoadStr(10118));
     EXPECT_EQ(setup->maximumHeight(), 35);
     EXPECT_FALSE(details->isVisible());
+}
+
+// Short windows, stacked one above the other, with their details shown: the grid starts below the
+// details and gives up its height first; the details keep their full height while the window can
+// hold them.
+TEST_F(DataWindow, InAShortWindowTheGridShrinksBelowTheDetails)
+{
+    QMdiArea area;
+    area.resize(700, 3 * 230);
+    area.show();
+    host_.Area = &area;
+    for (int k = 0; k < 3; ++k)
+        Show(DataSet(5));
+    const QList<QMdiSubWindow*> subWindows = area.subWindowList();
+    ASSERT_EQ(subWindows.size(), 3);
+    for (int k = 0; k < 3; ++k)
+        subWindows[k]->setGeometry(0, k * 230, 700, 230);
+    for (TMDIChild* window : host_.Windows())
+        window->findChild<QPushButton*>(QStringLiteral("btnShowSetup"))->click();
+    QApplication::processEvents();
+
+    for (TMDIChild* window : host_.Windows()) {
+        const auto* setup = window->findChild<QFrame*>(QStringLiteral("panSetup"));
+        const QRect grid = window->Grid()->geometry();
+        ASSERT_LT(window->height(), 187 + window->Grid()->minimumSizeHint().height()) << "the window must be short";
+        EXPECT_EQ(setup->height(), 35 + 152);
+        EXPECT_GT(grid.top(), setup->geometry().bottom());
+        EXPECT_LE(grid.bottom(), window->rect().bottom());
+    }
+    host_.Area = nullptr;
+    for (QMdiSubWindow* sub : subWindows) {
+        qobject_cast<TMDIChild*>(sub->widget())->Unsaved = false;
+        sub->close();
+    }
 }
 
 TEST_F(DataWindow, FillsOnceHoweverOftenItIsShown)
