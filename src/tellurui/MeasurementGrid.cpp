@@ -194,6 +194,8 @@ TMeasurementGrid::TMeasurementGrid(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
+    // Tab moves the focus on to the next control, as in any other control of the window.
+    setTabKeyNavigation(false);
 
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, kWhite);
@@ -309,6 +311,34 @@ void TMeasurementGrid::paintEvent(QPaintEvent* event)
         for (int column = 0; column < TMeasurementModel::kColumns; ++column)
             DrawCell(canvas, CellRect(reading + 1, column), reading + 1, column);
     }
+    DrawFocus(canvas);
+}
+
+void TMeasurementGrid::DrawFocus(QPainter& canvas) const
+{
+    // The focused grid shows a dotted frame inside its current row.
+    if (!hasFocus() || Row() == 0)
+        return;
+    const QRect first = CellRect(Row(), 0);
+    const QRect last = CellRect(Row(), TMeasurementModel::kColumns - 1);
+    QPen pen(palette().color(QPalette::Text), 1, Qt::DotLine);
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(QRect(first.topLeft(), last.bottomRight()).adjusted(2, 2, -3, -3));
+}
+
+void TMeasurementGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    if (Row() > 0)
+        UpdateRow(Row() - 1);
+}
+
+void TMeasurementGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    if (Row() > 0)
+        UpdateRow(Row() - 1);
 }
 
 void TMeasurementGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -115,9 +115,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void DrawTitle(QPainter& canvas, const QRect& R, int column) const;
+    void DrawFocus(QPainter& canvas) const;
     void UpdateRow(int reading);
     QString CellText(int row, int column) const;
 };

@@ -21,8 +21,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -148,6 +151,43 @@ TEST_F(DataWindow, InAShortWindowTheGridShrinksBelowTheDetails)
         qobject_cast<TMDIChild*>(sub->widget())->Unsaved = false;
         sub->close();
     }
+}
+
+// Tab walks through every control of the window, the details button and the grid included, and
+// the control that has the focus shows it.
+TEST_F(DataWindow, TabReachesEveryControlWithAVisibleFocus)
+{
+    TMDIChild* window = Show(DataSet(5));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("btnShowSetup"));
+    auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("mmoProbeDescription"));
+    TMeasurementGrid* grid = window->Grid();
+    button->click();  // details shown: the description is reachable too
+
+    std::map<QWidget*, QImage> unfocused;
+    for (QWidget* widget : std::initializer_list<QWidget*>{button, memo, grid}) {
+        widget->clearFocus();
+        QApplication::processEvents();
+        unfocused[widget] = widget->grab().toImage();
+    }
+
+    button->setFocus(Qt::TabFocusReason);
+    std::set<QWidget*> reached;
+    for (int press = 0; press < 6; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        reached.insert(focus);
+        if (unfocused.count(focus)) {
+            EXPECT_NE(focus->grab().toImage(), unfocused[focus]) << focus->objectName().toStdString() << ": the focus is not visible";
+        }
+    }
+    EXPECT_TRUE(reached.count(button));
+    EXPECT_TRUE(reached.count(memo));
+    EXPECT_TRUE(reached.count(grid)) << "Tab must leave the grid and come back";
+    EXPECT_EQ(grid->Row(), 1) << "Tab moves the focus, not the current row";
 }
 
 TEST_F(DataWindow, FillsOnceHoweverOftenItIsShown)
