@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -162,6 +164,27 @@ TEST_F(MainFormTest, TellurBaudrateWithoutARateIsAConfigurationError)
         Db db(ConfigPath(), Db::eOpen::ReadOnly);
         EXPECT_EQ(ReadSysPaths(db)->TellurBaudrate, std::optional<int64_t>(115200));
     }
+}
+
+// Ctrl+F4, the usual key for closing a child window, closes the active data window only.
+TEST_F(MainFormTest, CtrlF4ClosesTheActiveDataWindow)
+{
+    auto form = MakeForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QPointer<QMdiSubWindow> first = AddDataWindow(*form, "first.acd", false);
+    QPointer<QMdiSubWindow> second = AddDataWindow(*form, "second.acd", false);
+    Area(*form)->setActiveSubWindow(first);
+    QApplication::processEvents();
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F4,
+                    Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(first.isNull() || !first->isVisible()) << "the active window closes";
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(Area(*form)->subWindowList().size(), 1);
 }
 
 TEST_F(MainFormTest, PortListsFollowThePortsPresent)
