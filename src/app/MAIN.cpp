@@ -9,6 +9,7 @@
 #include "controls/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
+#include "app/ScreenFit.h"
 #include "app/ToolIcons.h"
 #include "app/about.h"
 #include "comm/CommThread.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QDir>
@@ -383,10 +385,32 @@ bool TMainForm::event(QEvent* event)
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !placedOnScreen_) {
+        placedOnScreen_ = true;
+        FitOnItsScreen();
+    }
     // Without a window manager the window may never be activated; the command line is handled
     // right after the first show all the same (once: FormActivate remembers it).
     if (FirstActivation)
         QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::FitOnItsScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    // Before the first show the window manager has not framed the window yet: a title bar and a
+    // thin border are assumed.
+    QMargins margins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (margins.isNull()) {
+        const int border = 4;
+        margins = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    }
+    const QRect placed = FitOnScreen(geometry(), margins, screen->availableGeometry(), minimumSizeHint());
+    if (placed != geometry())
+        setGeometry(placed);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
