@@ -1,6 +1,7 @@
 #include "tellurui/LoggerRunner.h"
 
 #include "controls/Progress.h"
+#include "controls/ProgressListener.h"
 #include "platform/Cp1252.h"
 #include "tellur/Tellur.h"
 
@@ -41,9 +42,9 @@ void PostLoggerOperation(coTellur& session, const sLoggerOperation& op)
     }
 }
 
-coProgressRunner::coProgressRunner(TdlgProgress& dialog, ExpectList expectList)
+coProgressRunner::coProgressRunner(TdlgProgress& dialog, coProgress& listener)
     : dialog_(dialog)
-    , expectList_(std::move(expectList))
+    , listener_(listener)
 {
 }
 
@@ -55,8 +56,7 @@ int coProgressRunner::Run(coTellur& session, const sLoggerOperation& operation)
     // Nothing was posted: the worker has ended, or the list before would not end.
     if (token == 0)
         return lrFailed;
-    if (expectList_)
-        expectList_(token);
+    listener_.ExpectList(token);
     const int result = dialog_.exec();
     timedOut_ = result != lrDone && dialog_.HasTimedOut();
     return result;

@@ -10,8 +10,8 @@
 #include <QString>
 
 #include <ctime>
-#include <functional>
 
+class coProgress;
 class coTellur;
 class TdlgProgress;
 
@@ -59,14 +59,11 @@ public:
     virtual QString ErrorText(coTellur& session) const = 0;
 };
 
-// The program's runner: posts the operation and waits in dialog. expectList is told the token of
-// the posted list before the wait, so that the listener the connection reports to ends the wait only
-// on that list's end.
+// The program's runner: posts the operation and waits in dialog. listener, the one the connection
+// reports to, is told the posted list's token first, so that only that list's end ends the wait.
 class coProgressRunner : public ciLoggerRunner {
 public:
-    using ExpectList = std::function<void(unsigned long long token)>;
-
-    coProgressRunner(TdlgProgress& dialog, ExpectList expectList);
+    coProgressRunner(TdlgProgress& dialog, coProgress& listener);
 
     int Run(coTellur& session, const sLoggerOperation& operation) override;
     bool TimedOut() const override { return timedOut_; }
@@ -74,6 +71,6 @@ public:
 
 private:
     TdlgProgress& dialog_;
-    ExpectList expectList_;
+    coProgress& listener_;
     bool timedOut_ = false;
 };

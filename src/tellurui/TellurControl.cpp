@@ -22,6 +22,7 @@
 #include "tellurui/MeasurementCheck.h"
 #include "tellurui/ProbeMemo.h"
 
+#include <QButtonGroup>
 #include <QDateTimeEdit>
 #include <QHideEvent>
 #include <QLineEdit>
@@ -139,11 +140,25 @@ TdlgTellurControl::TdlgTellurControl(QWidget* parent)
     SetUpFormLabels(this, DUVDrawLabelValues);
     ui->boxProbe1->SetBorder(DUVDrawBoxProbe);
     ui->boxProbe2->SetBorder(DUVDrawBoxProbe);
+    // Three independent choices, one per row.
+    for (auto row : {std::initializer_list<QAbstractButton*>{ui->rbDontChangeTime, ui->rbSyncPC, ui->rbFixed},
+                     std::initializer_list<QAbstractButton*>{ui->rbImmediately, ui->bFixedTimeStart},
+                     std::initializer_list<QAbstractButton*>{ui->rbOverwrite, ui->rbStopLogging}}) {
+        auto* group = new QButtonGroup(this);
+        for (QAbstractButton* button : row)
+            group->addButton(button);
+    }
+    ui->rbDontChangeTime->setChecked(true);
+    ui->rbImmediately->setChecked(true);
+    ui->rbStopLogging->setChecked(true);
     for (QDateTimeEdit* picker : {ui->dtpNewDate, ui->dtpNewTime, ui->dtpDateStart, ui->dtpTimeStart,
                                   ui->dtpMarkDate, ui->dtpMarkTime})
         picker->setMinimumDateTime(QDateTime(QDate(1970, 1, 2), QTime(0, 0)));
 
     dlgMeasurementCheck_ = new TdlgMeasurementCheck(this);
+    // The reports come with the report pipeline.
+    ui->btnPrint->setVisible(false);
+    ui->btnStatus->setVisible(false);
 
     // Construction.
     PrintTimeFormat = LoadStr(10182);
@@ -359,7 +374,7 @@ void TdlgTellurControl::ShowLoggerState()
 void TdlgTellurControl::ShowStateDisplay()
 {
     if (LoggerState >= 0 && LoggerState <= 4)
-        ui->lblLoggerState->SetCaption(LoggerStateText[static_cast<std::size_t>(4 - LoggerState)]);
+        ui->lblLoggerState->SetCaption(StateText(LoggerState));
     ui->btnERReaderMeasure->setEnabled(LoggerState == 0);
     if (LoggerState == 4)
         return;
@@ -367,6 +382,13 @@ void TdlgTellurControl::ShowStateDisplay()
     ui->btnOk->setText(LoadStr(running ? kTextContinue : kTextStart));
     ui->btnOk->setEnabled(true);
     ui->btnStop->setEnabled(running);
+}
+
+QString TdlgTellurControl::StateText(int state) const
+{
+    // The table's entry of each state 0 to 4.
+    static constexpr std::size_t kEntryOfState[5] = {4, 2, 3, 1, 0};
+    return LoggerStateText[kEntryOfState[state]];
 }
 
 void TdlgTellurControl::ShowIdentityDisplay()

@@ -151,6 +151,8 @@ private:
     void ShowProbe(int probe, rsProbe record);
     void ProbeBoxClick(int probe);
     void ShowStateDisplay();
+    // The text of a logger state 0 to 4.
+    QString StateText(int state) const;
     void ShowIdentityDisplay();
     // The interval check of ShowLoggerSettings: a logger programmed below ten minutes gets one hour.
     void FixShortInterval();

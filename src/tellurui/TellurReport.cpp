@@ -83,7 +83,7 @@ void TdlgTellurControl::FillReportValues()
     set(3, SupplyVoltageText(session).toStdString());
     const int state = session.Busy.LoggerState;
     // A state outside the table has no text (never the one of an earlier report).
-    set(4, state >= 0 && state <= 4 ? LoggerStateText[static_cast<std::size_t>(4 - state)].toStdString() : std::string());
+    set(4, state >= 0 && state <= 4 ? StateText(state).toStdString() : std::string());
     set(5, std::to_string(session.Status.TotalCount));
     set(6, std::to_string(session.Status.NewCount));
     set(7, std::to_string(session.Status.FreeCount));
@@ -119,4 +119,13 @@ void TdlgTellurControl::FillReportValues()
     set(44, Utf8(FormatMeasurementTime(info, tkDisplay)));
     set(45, Utf8(FormatLoggerStatus(info, tkDisplay)));
     set(46, Utf8(FormatPower(info, tkDisplay)));
+}
+
+// The report pipeline is not part of the program yet: the two buttons stay hidden until it is.
+void TdlgTellurControl::btnPrintClick()
+{
+}
+
+void TdlgTellurControl::btnStatusClick()
+{
 }

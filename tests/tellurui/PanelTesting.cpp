@@ -74,9 +74,9 @@ void PanelTest::Show()
     panel_.FormShow();
 }
 
-QString PanelTest::Caption(const char* label) const
+QString CaptionOf(const QObject& parent, const char* label)
 {
-    TGDELabel* shown = Child<TGDELabel>(label);
+    TGDELabel* shown = ChildOf<TGDELabel>(parent, label);
     return shown ? shown->Caption() : QString();
 }
 

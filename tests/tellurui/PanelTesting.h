@@ -14,7 +14,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <vector>
+
+inline void PrintTo(eLoggerOperation operation, std::ostream* out)
+{
+    static const char* const names[] = {"ReadLoggerStatus", "ReadLoggerInfo", "CheckLogger", "StartLogging",
+                                        "StartLoggingSetClock", "StopLogging", "ClearMemory", "SendRunTime",
+                                        "SetReadMark", "StartMeasurementCheck"};
+    *out << names[static_cast<int>(operation)];
+}
 
 // Answers each operation with the next scripted step for its kind (none left: done, nothing
 // changed) and records every operation it was asked to run.
@@ -70,6 +79,17 @@ public:
     QString Error;
 };
 
+// A named child of a dialog; fails the test when there is none.
+template <typename T>
+T* ChildOf(const QObject& parent, const char* name)
+{
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+// The caption of a drawn label of a dialog.
+QString CaptionOf(const QObject& parent, const char* label);
+
 // The two probes of the known logger.
 rsProbe KnownProbe(int number);
 // What a full read-out of the known logger leaves in a connection object: "TEL-57 /500" S/N
@@ -89,12 +109,9 @@ protected:
     template <typename T>
     T* Child(const char* name) const
     {
-        T* child = panel_.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return ChildOf<T>(panel_, name);
     }
-    // The caption of a drawn label; the text and enabled state of a button.
-    QString Caption(const char* label) const;
+    QString Caption(const char* label) const { return CaptionOf(panel_, label); }
     bool Enabled(const char* widget) const;
     void Click(const char* button);
 

@@ -30,7 +30,7 @@ protected:
         return cells;
     }
     TCheckGrid* Grid() const { return check_.findChild<TCheckGrid*>("sgridMeasurements"); }
-    QString Label(const char* name) const { return check_.findChild<TGDELabel*>(name)->Caption(); }
+    QString Label(const char* name) const { return CaptionOf(check_, name); }
 
     TdlgMeasurementCheck check_;
 };
@@ -83,8 +83,9 @@ TEST_F(MeasurementCheckTest, WhatEachLoggerAnswerShows)
         check_.FormShow();
         EXPECT_EQ(Row(1) == kDashes, !c.row1);
         EXPECT_EQ(Row(2) == kDashes, !c.row2);
-        if (c.state)
+        if (c.state) {
             EXPECT_EQ(Label("lblLoggerState"), c.state);
+        }
         else
             EXPECT_TRUE(Label("lblLoggerState").startsWith("LOGGER FAULT:"));
         EXPECT_EQ(Label("lblLoggerPower"), c.power);

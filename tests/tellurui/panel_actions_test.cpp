@@ -97,8 +97,7 @@ TEST_F(PanelTest, StartTimeAndClockChoices)
         Show();
         runner_.Runs.clear();
         Child<QRadioButton>(c.clock)->setChecked(true);
-        if (c.fixedStart)
-            Child<QRadioButton>("bFixedTimeStart")->setChecked(true);
+        Child<QRadioButton>(c.fixedStart ? "bFixedTimeStart" : "rbImmediately")->setChecked(true);
         const QDateTime startAt(QDate(2024, 4, 12), QTime(14, 37, 45));
         Child<QDateTimeEdit>("dtpDateStart")->setDateTime(startAt);
         Child<QDateTimeEdit>("dtpTimeStart")->setDateTime(startAt);
@@ -195,11 +194,13 @@ TEST_F(PanelTest, StopClearAndStatusCheckTheLoggerFirst)
             ASSERT_EQ(popups.Requests().size(), 1u);
             EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Warning);
         }
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(popups.Requests().at(0).Text, LoadStr(10181));
+        }
         for (const sLoggerOperation& run : runner_.Runs) {
-            if (run.Operation == Op::StopLogging || run.Operation == Op::ClearMemory)
+            if (run.Operation == Op::StopLogging || run.Operation == Op::ClearMemory) {
                 EXPECT_TRUE(run.Flag) << "stop at once, clear every measurement";
+            }
         }
         runner_.Script.clear();
     }
@@ -233,8 +234,9 @@ TEST_F(PanelTest, MeasureAsksOnlyWithTwoOrMoreStoredMeasurements)
         PopupRecorder popups(c.answer ? std::vector<int>{c.answer} : std::vector<int>{});
         Click("btnERReaderMeasure");
         ASSERT_EQ(popups.Requests().size(), c.answer ? 1u : 0u);
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10210));
+        }
         EXPECT_EQ(panel_.result(), c.result);
         EXPECT_EQ(session_.ProbeSet.Probe1.SerialNo, c.result ? "P-1001" : "");
         EXPECT_TRUE(runner_.Runs.empty());
@@ -268,13 +270,15 @@ TEST_F(PanelTest, CloseQuestion)
         PopupRecorder popups(c.answer ? std::vector<int>{c.answer} : std::vector<int>{});
         panel_.done(c.result);
         ASSERT_EQ(popups.Requests().size(), c.answer ? 1u : 0u);
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10223));
+        }
         EXPECT_EQ(panel_.result(), c.closes ? c.result : 0);
-        if (c.starts)
+        if (c.starts) {
             EXPECT_EQ(runner_.Last(Op::StartLogging).Interval, 30);
-        else
+        } else {
             EXPECT_TRUE(runner_.Runs.empty());
+        }
     }
 }
 

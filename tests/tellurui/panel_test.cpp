@@ -374,8 +374,9 @@ TEST_F(PanelTest, OtherLoggerCheck)
         PopupRecorder popups(c.answer ? std::vector<int>{c.answer} : std::vector<int>{});
         EXPECT_EQ(panel_.CheckOtherLogger(format), c.expected);
         ASSERT_EQ(popups.Requests().size(), c.answer ? 1u : 0u);
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(popups.Requests()[0].Text, "57-00777|TEL-57|57-00042|TEL-57 /500");
+        }
         // An equal set-up counts as the same logger: the labels switch to it.
         const bool switched = c.other && c.sameSetup;
         EXPECT_EQ(Caption("lblLoggerSerialNo"), switched ? "57-00777" : "57-00042");
@@ -418,10 +419,12 @@ TEST_F(PanelTest, ProbeFiles)
         EXPECT_EQ(asked[0].Mode, sFileDialog::eMode::Open);
         const bool boxed = c.box != ePopupType::Information;
         ASSERT_EQ(popups.Requests().size(), boxed ? 1u : 0u);
-        if (c.box == ePopupType::Error)
+        if (c.box == ePopupType::Error) {
             EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10027) + path);
-        if (c.box == ePopupType::Warning)
+        }
+        if (c.box == ePopupType::Warning) {
             EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10089));
+        }
         const char* serial = c.probe == 0 ? "lblProbe1SerialNo" : "lblProbe2SerialNo";
         EXPECT_EQ(Caption(serial), c.serialNo);
         EXPECT_EQ(Child<QLineEdit>(c.probe == 0 ? "edProbe1Tag" : "edProbe2Tag")->text(), c.tag);
@@ -489,6 +492,7 @@ TEST_F(PanelTest, DescriptionKeepsOneLineOfEightyCharacters)
 {
     Show();
     auto* memo = Child<TProbeMemo>("edProbe1Description");
+    memo->moveCursor(QTextCursor::End);
     memo->insertPlainText(QStringLiteral("\nsecond line\r\nthird"));
     EXPECT_EQ(memo->Text(), "North wallsecond linethird");
     memo->SetText(QString(100, QLatin1Char('d')));
