@@ -16,7 +16,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
 #include "tellur/Tellur.h"
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
 #include "tellurui/FormLabels.h"
 #include "tellurui/LoggerRunner.h"
 #include "tellurui/MeasurementCheck.h"

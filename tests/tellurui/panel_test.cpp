@@ -5,7 +5,7 @@
 #include "controls/DUVLabel.h"
 #include "controls/FileDialogs.h"
 #include "platform/Strings.h"
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
 #include "tellurui/ProbeMemo.h"
 
 #include <QCheckBox>
