@@ -1,5 +1,6 @@
 # make run   installs what is missing, builds and starts Tarvos
 # make test  installs what is missing, builds with sanitizers and runs every test
+# make install PREFIX=/usr/local   builds and installs Tarvos under PREFIX
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
@@ -8,7 +9,7 @@ TSAN := build/tsan
 # Test programs that run again in a ThreadSanitizer build (the worker-thread code).
 TSAN_TESTS := comm tellur
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench clean install
 
 deps:
 	@scripts/install-deps.sh
@@ -19,6 +20,10 @@ build: deps
 
 run: build
 	$(RELEASE)/Tarvos $(ARGS)
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(RELEASE) --prefix $(PREFIX)
 
 test: deps
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOS_SANITIZE=ON

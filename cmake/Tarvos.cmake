@@ -11,15 +11,48 @@ if(TARVOS_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The folders a library sees: its own and those of the tarvos_ libraries it links, directly or
+# through them. Each library gets an include root of its own in the build folder that holds a link
+# to each of these folders and nothing else, so "#include "<folder>/..."" of a folder above it does
+# not compile. The global property TARVOS_SEES_<folder> keeps the list for the libraries above and
+# for the layering check (tests/CMakeLists.txt).
+function(tarvos_include_root folder target)
+  set(sees ${folder})
+  foreach(dep ${ARGN})
+    if(dep MATCHES "^tarvos_(.+)$")
+      get_property(depSees GLOBAL PROPERTY TARVOS_SEES_${CMAKE_MATCH_1})
+      if(NOT depSees)
+        message(FATAL_ERROR "tarvos_${folder} links ${dep}, which is not built before it")
+      endif()
+      list(APPEND sees ${depSees})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES sees)
+  set_property(GLOBAL PROPERTY TARVOS_SEES_${folder} ${sees})
+  set_property(GLOBAL APPEND PROPERTY TARVOS_LIBRARY_FOLDERS ${folder})
+
+  set(root ${CMAKE_BINARY_DIR}/include/${folder})
+  file(GLOB old_links ${root}/*)
+  if(old_links)
+    file(REMOVE ${old_links})
+  endif()
+  file(MAKE_DIRECTORY ${root})
+  foreach(seen ${sees})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${seen} ${root}/${seen} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # tarvos_library(<folder> [WIDGETS] DEPS <libs...>)
 # One static library per source folder, named tarvos_<folder>; its sources are the folder's files.
+# It sees only its own folder and the folders of the tarvos_ libraries in DEPS (tarvos_include_root).
 function(tarvos_library folder)
   cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   set(target tarvos_${folder})
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  tarvos_include_root(${folder} ${target} ${ARG_DEPS})
   target_compile_options(${target} PRIVATE ${TARVOS_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)

@@ -5,6 +5,7 @@
 // one-second pauses included.
 #include "tellur/Tellur.h"
 
+#include "support/ListenerRecorder.h"
 #include "tellur-sim/Readings.h"
 #include "tellur-sim/Simulator.h"
 
@@ -20,57 +21,18 @@ using namespace tellursim;
 constexpr int kReadings = 4000;
 constexpr int kUploadRate = 115200;
 
-// Remembers the end of the list it waits for.
-class coEndListener : public ciProgress {
-public:
-    void Failed() override {}
-    void Cancelled() override {}
-    void Completed() override { Opened = true; }
-    void Step() override {}
-    void Started() override {}
-    void SetTotal(int) override {}
-    void SetText(const char* text) override
-    {
-        // The read command's first text: its request is about to go out.
-        if (!ReadStarted && std::string(text).rfind("Reading measurement 0", 0) == 0) {
-            ReadStarted = true;
-            ReadStart = std::chrono::steady_clock::now();
-        }
-    }
-    void EnableCancel(bool) override {}
-    void SetNotification(ciNotification*) override {}
-    void ListCompleted(ListToken token) override { End(token, true); }
-    void ListFailed(ListToken token) override { End(token, false); }
-    void ListCancelled(ListToken token) override { End(token, false); }
-
-    void End(ListToken token, bool completed)
-    {
-        if (token != Awaited)
-            return;
-        Ended = true;
-        Completed_ = completed;
-    }
-
-    ListToken Awaited = 0;
-    bool ReadStarted = false;
-    std::chrono::steady_clock::time_point ReadStart;
-    bool Opened = false;
-    bool Ended = false;
-    bool Completed_ = false;
-};
-
 // Runs an operation and delivers the worker's listener calls until its list has ended; false
 // when it did not complete.
 template <typename Operation>
-bool Run(coTellur& tellur, coEndListener& listener, Operation operation)
+bool Run(coTellur& tellur, coListenerRecorder& listener, Operation operation)
 {
-    listener.Ended = false;
+    listener.Clear();
     operation();
-    listener.Awaited = tellur.PostedList();
-    if (listener.Awaited == 0)
+    const ciProgress::ListToken awaited = tellur.PostedList();
+    if (awaited == 0)
         return false;
-    tellur.Dispatcher().runUntil([&] { return listener.Ended; });
-    return listener.Completed_;
+    tellur.Dispatcher().runUntil([&] { return listener.Ended(awaited); });
+    return listener.Has("ListCompleted") && !listener.Has("ListFailed") && !listener.Has("ListCancelled");
 }
 
 double WireSeconds(size_t bytes, int baud)
@@ -102,12 +64,21 @@ void BM_Upload4000At115200(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    coEndListener listener;
+    coListenerRecorder listener;
+    // The read command's first text: its request is about to go out.
+    bool readStarted = false;
+    std::chrono::steady_clock::time_point readStart;
+    listener.onCall = [&](const std::string& call) {
+        if (!readStarted && call.rfind("text Reading measurement 0", 0) == 0) {
+            readStarted = true;
+            readStart = std::chrono::steady_clock::now();
+        }
+    };
     coTellur tellur;
     tellur.Driver.SetPortName(sim.DevicePath().c_str());
     tellur.SetProgress(&listener);
     tellur.Start();
-    tellur.Dispatcher().runUntil([&] { return listener.Opened || tellur.IsFinished(); });
+    tellur.Dispatcher().runUntil([&] { return listener.Has("Completed") || tellur.IsFinished(); });
     if (!Run(tellur, listener, [&] { tellur.ReadLoggerStatus(true); })) {
         state.SkipWithError("the read-out failed");
         return;
@@ -117,14 +88,14 @@ void BM_Upload4000At115200(benchmark::State& state)
     double reading = 0;
     for (auto _ : state) {
         tellur.Read.ExpectedCount = tellur.Status.TotalCount;
-        listener.ReadStarted = false;
+        readStarted = false;
         const auto start = std::chrono::steady_clock::now();
         const bool completed = Run(tellur, listener, [&] { tellur.UploadMeasurements(2, kUploadRate); });
         const auto end = std::chrono::steady_clock::now();
         const std::chrono::duration<double> elapsed = end - start;
         state.SetIterationTime(elapsed.count());
         measured += elapsed.count();
-        reading += std::chrono::duration<double>(end - listener.ReadStart).count();
+        reading += std::chrono::duration<double>(end - readStart).count();
         std::unique_ptr<coTellurACDFile> data1, data2;
         tellur.TakeUploadedData(data1, data2);
         if (!completed || !data1 || data1->Measurements.size() != static_cast<size_t>(kReadings)) {

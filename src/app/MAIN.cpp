@@ -2,18 +2,23 @@
 
 #include "ui_MAIN.h"
 
+#include "app/AppSettings.h"
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
-#include "app/Db.h"
-#include "app/FileDialogs.h"
+#include "platform/Db.h"
+#include "controls/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ToolIcons.h"
+#include "app/about.h"
 #include "comm/CommThread.h"
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
+#include "controls/ProgramIcon.h"
+#include "controls/ShellOpen.h"
 #include "controls/Progress.h"
+#include "data/Localization.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
 #include "tellurui/CHILDWIN.h"
@@ -21,7 +26,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -68,7 +72,6 @@ private:
 const QStringList& TMainForm::NotBuiltActions()
 {
     static const QStringList names = {
-        QStringLiteral("HelpAbout1"),
         QStringLiteral("FileOpenWTKF"),
         QStringLiteral("FileSave1"),
         QStringLiteral("FileSaveAs1"),
@@ -86,7 +89,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("SettingsOstra"),
         QStringLiteral("SettingsTellur"),
         QStringLiteral("SettingsProbe"),
-        QStringLiteral("SettingsProperties"),
         QStringLiteral("LoggerStart"),
         QStringLiteral("LoggerStop"),
         QStringLiteral("LoggerStatus"),
@@ -103,6 +105,7 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
 {
     ui->setupUi(this);
     MainForm = this;
+    setWindowIcon(ProgramIcon());
 
     const int pinTexts[7] = {10038, 10000, 10071, 10101, 10097, 10086, 10119};
     for (size_t i = 0; i < SimPinStateText.size(); ++i)
@@ -241,6 +244,8 @@ void TMainForm::ConnectActions()
     connect(ui->FileOpenPNQ, &QAction::triggered, this, &TMainForm::FileOpenPNQExecute);
     connect(ui->FileOpenACD, &QAction::triggered, this, &TMainForm::FileOpenACDExecute);
     connect(ui->FileSaveACDAs, &QAction::triggered, this, &TMainForm::FileSaveACDAsExecute);
+    connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
     connect(ui->WindowTileHorizontal1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Horizontal); });
@@ -487,6 +492,24 @@ void TMainForm::FileExit1Execute()
     close();
 }
 
+void TMainForm::SettingsPropertiesExecute()
+{
+    TdlgAppSettings dialog(appLocalization(), programPath_, this);
+    const std::optional<sAppFolders> folders = dialog.Execute({WTKFFolder, PNQFolder, ACDFolder, PRBFolder});
+    if (!folders)
+        return;
+    WTKFFolder = LastWTKFFolder = folders->WTKF;
+    PNQFolder = LastPNQFolder = folders->PNQ;
+    ACDFolder = LastACDFolder = folders->ACD;
+    PRBFolder = folders->PRB;
+}
+
+void TMainForm::HelpAbout1Execute()
+{
+    TAboutBox box(this);
+    box.Execute(SysDatabasePath);
+}
+
 void TMainForm::HelpOpenOstraManualExecute()
 {
     OpenManual(QStringLiteral("Ostra.pdf"));
@@ -500,7 +523,7 @@ void TMainForm::HelpOpenTellurManualExecute()
 void TMainForm::OpenManual(const QString& fileName)
 {
     const QString path = QFileInfo(programPath_).absoluteDir().filePath(fileName);
-    if (!QFileInfo(path).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!ShellOpen(QUrl::fromLocalFile(path)))
         PopupError(LoadStr(10012));
 }
 
@@ -584,6 +607,7 @@ void TMainForm::ShowDataWindow(std::unique_ptr<TMDIChild> child)
     // to itself, the sub-window would take the much smaller size hint of the window's layout.
     const QSize client = child->size();
     QMdiSubWindow* window = ui->MdiArea->addSubWindow(child.release());
+    window->setWindowIcon(windowIcon());
     window->resize(window->sizeHint() - window->widget()->sizeHint() + client);
     window->move(CascadePosition(int(ui->MdiArea->subWindowList().size()) - 1, window->size()));
     window->show();
@@ -737,95 +761,4 @@ void TMainForm::cboxCommPortLoggerChange()
     for (QAction* action : {ui->LoggerStart, ui->LoggerStop, ui->LoggerContinue, ui->LoggerStatus,
                             ui->LoggerUploadAll, ui->LoggerUploadNew})
         SetActionEnabled(action, any);
-}
-
-// ---- The progress listener
-
-int TMainForm::coProgress::PostList(coLineCommThread& worker, coSLDCmdList* list)
-{
-    ListToken token = 0;
-    const int result = worker.PostCommandList(list, &token);
-    if (result == 0)
-        ExpectedList = token;
-    return result;
-}
-
-void TMainForm::coProgress::End(int result)
-{
-    if (Dialog)
-        Dialog->SetModalResult(result);
-}
-
-void TMainForm::coProgress::Failed()
-{
-    End(mrAbort);
-}
-
-void TMainForm::coProgress::Cancelled()
-{
-    End(mrCancel);
-}
-
-void TMainForm::coProgress::Completed()
-{
-    End(mrOk);
-}
-
-void TMainForm::coProgress::ListCompleted(ListToken token)
-{
-    if (token == ExpectedList)
-        Completed();
-}
-
-void TMainForm::coProgress::ListFailed(ListToken token)
-{
-    if (token == ExpectedList)
-        Failed();
-}
-
-void TMainForm::coProgress::ListCancelled(ListToken token)
-{
-    if (token == ExpectedList)
-        Cancelled();
-}
-
-void TMainForm::coProgress::Step()
-{
-    if (!Dialog)
-        return;
-    Dialog->StepProgress();
-    Dialog->SetTimeoutPosition(0);
-}
-
-void TMainForm::coProgress::Started()
-{
-    if (!Dialog)
-        return;
-    Dialog->SetProgressPosition(0);
-    Dialog->SetTimeoutPosition(0);
-    Dialog->EnableCancel(true);
-}
-
-void TMainForm::coProgress::SetTotal(int steps)
-{
-    if (Dialog)
-        Dialog->SetProgressMax(steps);
-}
-
-void TMainForm::coProgress::SetText(const char* text)
-{
-    if (Dialog)
-        Dialog->SetCaption(FromCp1252(text ? text : ""));
-}
-
-void TMainForm::coProgress::EnableCancel(bool enable)
-{
-    if (Dialog)
-        Dialog->EnableCancel(enable);
-}
-
-void TMainForm::coProgress::SetNotification(ciNotification* notification)
-{
-    if (Dialog)
-        Dialog->SetCancelNotification(notification);
 }

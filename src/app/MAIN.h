@@ -3,9 +3,10 @@
 // that it keeps between runs.
 #pragma once
 
-#include "app/FileDialogs.h"
+#include "controls/FileDialogs.h"
 #include "app/SysConfig.h"
-#include "comm/Progress.h"
+#include "controls/FileDialogs.h"
+#include "controls/ProgressListener.h"
 #include "tellurui/DataWindows.h"
 
 #include <QMainWindow>
@@ -72,6 +73,8 @@ public:
     void FileOpenPNQExecute();
     void FileOpenACDExecute();
     void FileSaveACDAsExecute();
+    void SettingsPropertiesExecute();
+    void HelpAbout1Execute();
 
     // Data windows. The closing callback of every data window is DataWindows.ChildClosing: it saves
     // an unsaved window and disables "Save ACD-File As..." when the last window closes saved or
@@ -105,38 +108,6 @@ public:
     // The text of status-bar panel 0-4.
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
-
-    // The listener every logger connection reports to. It drives the dialog the given pointer
-    // holds at the time of each call, and nothing while it holds none. Every call comes on the
-    // user-interface thread (the worker hands its reports over and waits).
-    class coProgress : public ciProgress {
-    public:
-        explicit coProgress(TdlgProgress*& dialog) : Dialog(dialog) {}
-
-        // Posts list to the worker (coLineCommThread::PostCommandList, 0 or -101); from then on
-        // only the end of that list ends the wait, so a late end of an earlier list never
-        // closes the current one.
-        int PostList(coLineCommThread& worker, coSLDCmdList* list);
-
-        void Failed() override;
-        void Cancelled() override;
-        void Completed() override;
-        void Step() override;
-        void Started() override;
-        void SetTotal(int steps) override;
-        void SetText(const char* text) override;
-        void EnableCancel(bool enable) override;
-        void SetNotification(ciNotification* notification) override;
-        void ListCompleted(ListToken token) override;
-        void ListFailed(ListToken token) override;
-        void ListCancelled(ListToken token) override;
-
-    private:
-        void End(int result);
-
-        TdlgProgress*& Dialog;
-        ListToken ExpectedList = 0;
-    };
 
     // The actions whose work is not part of the program yet; they stay disabled.
     static const QStringList& NotBuiltActions();

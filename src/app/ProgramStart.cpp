@@ -56,6 +56,10 @@ int RunProgram(QApplication& app)
     // The forms, in start-up order; they live until the message loop has ended.
     TMainForm mainForm(std::make_unique<coSystemPortList>(), program, arguments);
     SetApplicationTitle(mainForm);
+    // Every other window and dialog shows the main window's icon; the desktop entry names the
+    // program to the desktop.
+    app.setWindowIcon(mainForm.windowIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvos"));
     auto progress = std::make_unique<TdlgProgress>(&mainForm);
     dlgProgress = progress.get();
     struct sFormsEnd {

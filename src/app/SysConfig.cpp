@@ -1,6 +1,6 @@
 #include "app/SysConfig.h"
 
-#include "app/Db.h"
+#include "platform/Db.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramPath.h"
 

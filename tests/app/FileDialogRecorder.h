@@ -1,7 +1,7 @@
 // Answers the program's file dialogs from a script and records every dialog that was put.
 #pragma once
 
-#include "app/FileDialogs.h"
+#include "controls/FileDialogs.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,6 +1,6 @@
 // The main window's side of the data windows: opening PNQ and ACD files through the File menu and
 // from the command line, the file dialogs' folders, Save ACD-File As, and the close question's save.
-#include "app/FileDialogs.h"
+#include "controls/FileDialogs.h"
 #include "app/MAIN.h"
 #include "app/ProgramStart.h"
 #include "controls/Popupmsg.h"

@@ -1,5 +1,5 @@
 #include "app/CloseQuestions.h"
-#include "app/Db.h"
+#include "platform/Db.h"
 #include "app/MAIN.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"

@@ -1,4 +1,4 @@
-#include "app/Db.h"
+#include "platform/Db.h"
 #include "app/SysConfig.h"
 
 #include "TestHome.h"

@@ -5,6 +5,7 @@
 #include "PtyPair.h"
 #include "ScriptedPeer.h"
 #include "Watchdog.h"
+#include "support/ListenerRecorder.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -23,47 +24,11 @@ using Events = std::vector<std::string>;
 
 constexpr int ShortTimeout = 100;
 
-// Records every listener call; all of them must come on the thread that made the listener (the
-// test's user-interface thread).
-class RecordingListener : public ciProgress {
+// Every listener call; all of them must come on the thread that made the listener (the test's
+// user-interface thread), which TearDown checks.
+class RecordingListener : public coListenerRecorder {
 public:
-    void Failed() override { Record("Failed"); }
-    void Cancelled() override { Record("Cancelled"); }
-    void Completed() override { Record("Completed"); }
-    void Step() override { Record("Step"); }
-    void Started() override { Record("Started"); }
-    void SetTotal(int steps) override { Record("SetTotal " + std::to_string(steps)); }
-    void SetText(const char* text) override { Record(std::string("SetText ") + text); }
-    void EnableCancel(bool enable) override { Record(enable ? "EnableCancel on" : "EnableCancel off"); }
-    void SetNotification(ciNotification* notification) override
-    {
-        stored = notification;
-        Record(notification ? "SetNotification" : "SetNotification none");
-    }
-    void ListCompleted(ListToken token) override { Record("ListCompleted " + std::to_string(token)); }
-    void ListFailed(ListToken token) override { Record("ListFailed " + std::to_string(token)); }
-    void ListCancelled(ListToken token) override { Record("ListCancelled " + std::to_string(token)); }
-
-    void Record(std::string event)
-    {
-        EXPECT_EQ(std::this_thread::get_id(), owner) << event << " came on another thread";
-        events.push_back(std::move(event));
-    }
-    // The events since the last Take.
-    Events Take()
-    {
-        Events taken(events.begin() + static_cast<long>(taken_), events.end());
-        taken_ = events.size();
-        return taken;
-    }
-    bool Has(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
-
-    const std::thread::id owner = std::this_thread::get_id();
-    Events events;
-    ciNotification* stored = nullptr;
-
-private:
-    size_t taken_ = 0;
+    RecordingListener() { recordNotifications = true; }
 };
 
 // Runs the worker's listener calls on this thread until done() holds; a hang ends the program.
@@ -85,6 +50,7 @@ protected:
         thread.Driver.SetReplyTimeout(ShortTimeout);
         thread.Driver.SetCommandWait(ShortTimeout);
     }
+    void TearDown() override { EXPECT_TRUE(listener.offThread.empty()) << listener.offThread.front(); }
     // Starts the worker and waits until the connect has been reported.
     void Connect()
     {
@@ -100,11 +66,8 @@ protected:
         EXPECT_EQ(thread.PostCommandList(&list, &posted), 0);
         if (token)
             *token = posted;
-        const std::string suffix = " " + std::to_string(posted);
-        DeliverUntil(thread, [&] {
-            return listener.Has("ListCompleted" + suffix) || listener.Has("ListFailed" + suffix) ||
-                   listener.Has("ListCancelled" + suffix);
-        });
+        DeliverUntil(thread, [&] { return listener.Ended(posted); });
+        EXPECT_EQ(listener.endTokens.back(), posted);
         return listener.Take();
     }
     int Finish()
@@ -137,7 +100,7 @@ TEST_F(Worker, AListOfThreeCommandsReportsStartStepsAndCompletion)
     coSLDCmdList list{&a, &b, &c};
     ciProgress::ListToken token = 0;
     const Events listEvents = RunList(list, &token);
-    EXPECT_EQ(listEvents, (Events{"Started", "Step", "Step", "Step", "ListCompleted " + std::to_string(token)}));
+    EXPECT_EQ(listEvents, (Events{"Started", "Step", "Step", "Step", "ListCompleted"}));
     EXPECT_FALSE(thread.IsListRunning());
     EXPECT_EQ(Finish(), 0);
     EXPECT_TRUE(thread.Driver.IsClosed());
@@ -152,13 +115,13 @@ TEST_F(Worker, ACommandFailureIsReportedOnceAndTheNextListRuns)
     coSLDCmdList list{&failing};
     ciProgress::ListToken first = 0, second = 0;
     const Events listEvents = RunList(list, &first);
-    EXPECT_EQ(listEvents, (Events{"ListFailed " + std::to_string(first)}));
+    EXPECT_EQ(listEvents, (Events{"ListFailed"}));
     EXPECT_EQ(thread.Driver.ErrorText(), "Refused: NO");
 
     ScriptedCommand next("2");
     coSLDCmdList again{&next};
     const Events againEvents = RunList(again, &second);
-    EXPECT_EQ(againEvents, (Events{"Started", "Step", "ListCompleted " + std::to_string(second)}));
+    EXPECT_EQ(againEvents, (Events{"Started", "Step", "ListCompleted"}));
     // Each end names its own list, so a late end can't close the wait for a newer one.
     EXPECT_NE(first, second);
     EXPECT_EQ(Finish(), 0);
@@ -191,7 +154,7 @@ TEST_F(Worker, StatusTextsAndCancelSwitchingReachTheListener)
     coSLDCmdList list{&command};
     ciProgress::ListToken token = 0;
     const Events listEvents = RunList(list, &token);
-    EXPECT_EQ(listEvents, (Events{"SetText Reading status", "EnableCancel off", "Started", "Step", "ListCompleted " + std::to_string(token)}));
+    EXPECT_EQ(listEvents, (Events{"text Reading status", "cancel off", "Started", "Step", "ListCompleted"}));
     EXPECT_EQ(Finish(), 0);
 }
 
@@ -207,8 +170,9 @@ TEST_F(Worker, CancelThroughTheStoredNotificationEndsTheList)
     waiting.WaitUntilRequested();
     // The dialog's Cancel button.
     listener.stored->Notify();
-    DeliverUntil(thread, [&] { return listener.Has("ListCancelled " + std::to_string(token)); });
-    EXPECT_EQ(listener.Take(), (Events{"Started", "Step", "ListCancelled " + std::to_string(token)}));
+    DeliverUntil(thread, [&] { return listener.Ended(token); });
+    EXPECT_EQ(listener.Take(), (Events{"Started", "Step", "ListCancelled"}));
+    EXPECT_EQ(listener.endTokens, (std::vector<ciProgress::ListToken>{token}));
     EXPECT_TRUE(never.Log().empty());
     EXPECT_EQ(Finish(), 0);
 }
@@ -227,7 +191,8 @@ TEST_F(Worker, AMissingPortFailsAndTheWorkerReturnsMinus7)
         Watchdog watch("worker end");
         EXPECT_EQ(thread.WaitFor(), -seOpenFailed);
     }
-    EXPECT_EQ(listener.Take(), (Events{"SetNotification", "Failed", "ListFailed " + std::to_string(token)}));
+    EXPECT_EQ(listener.Take(), (Events{"SetNotification", "Failed", "ListFailed"}));
+    EXPECT_EQ(listener.endTokens, (std::vector<ciProgress::ListToken>{token}));
     EXPECT_EQ(thread.Driver.ErrorText(), "Internal Error 7:0");
     EXPECT_TRUE(command.Log().empty());
     EXPECT_EQ(thread.PostCommandList(&list), -sePostFailed);
@@ -242,7 +207,7 @@ TEST_F(Worker, AFatalWriteFailureIsReportedOnceAndEndsTheWorker)
     coSLDCmdList list{&command, &never};
     ciProgress::ListToken token = 0;
     const Events listEvents = RunList(list, &token);
-    EXPECT_EQ(listEvents, (Events{"ListFailed " + std::to_string(token)}));
+    EXPECT_EQ(listEvents, (Events{"ListFailed"}));
     {
         Watchdog watch("worker end");
         EXPECT_EQ(thread.WaitFor(), seRequestNotWritten);
@@ -262,7 +227,7 @@ TEST_F(Worker, AHangUpDuringAListEndsTheWorkerWithTheReadFailure)
     coSLDCmdList list{&command};
     ciProgress::ListToken token = 0;
     const Events listEvents = RunList(list, &token);
-    EXPECT_EQ(listEvents, (Events{"Started", "Step", "ListFailed " + std::to_string(token)}));
+    EXPECT_EQ(listEvents, (Events{"Started", "Step", "ListFailed"}));
     Watchdog watch("worker end");
     EXPECT_EQ(thread.WaitFor(), seReadFailed);
     EXPECT_TRUE(listener.Take().empty());
@@ -299,7 +264,8 @@ TEST_F(Worker, ShutdownDuringAListCancelsIt)
     ASSERT_EQ(thread.PostCommandList(&list, &token), 0);
     waiting.WaitUntilRequested();
     EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(listener.Take(), (Events{"Started", "Step", "ListCancelled " + std::to_string(token)}));
+    EXPECT_EQ(listener.Take(), (Events{"Started", "Step", "ListCancelled"}));
+    EXPECT_EQ(listener.endTokens, (std::vector<ciProgress::ListToken>{token}));
 }
 
 TEST_F(Worker, ListenersAreAttachedDetachedAndReplaced)
@@ -345,7 +311,7 @@ TEST_F(Worker, WithoutListenerCallsAreDroppedAndALateListenerHearsWhatFollows)
     coSLDCmdList next{&second};
     ciProgress::ListToken token = 0;
     const Events nextEvents = RunList(next, &token);
-    EXPECT_EQ(nextEvents, (Events{"Started", "Step", "ListCompleted " + std::to_string(token)}));
+    EXPECT_EQ(nextEvents, (Events{"Started", "Step", "ListCompleted"}));
     EXPECT_EQ(Finish(), 0);
 }
 

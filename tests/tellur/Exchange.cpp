@@ -40,6 +40,10 @@ CommandTest::CommandTest()
     tzset();
     timing.Clock = LocalTimeOf(2024, 3, 5, 14, 30, 20);
     tellur.SetTiming(&timing);
+    listener.onCall = [this](const std::string& call) {
+        if (call.rfind("cancel ", 0) == 0)
+            journal.push_back(call);
+    };
     tellur.SetProgress(&listener);
 }
 

@@ -15,7 +15,7 @@
 
 #include "tellur/Tellur.h"
 
-#include "comm/Progress.h"
+#include "support/ListenerRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,23 +63,6 @@ public:
     std::time_t Clock = 0;
 };
 
-// Records the Cancel switching of the read command; the other calls are not looked at here.
-class coCancelListener : public ciProgress {
-public:
-    explicit coCancelListener(Journal& journal) : Log(journal) {}
-    void Failed() override {}
-    void Cancelled() override {}
-    void Completed() override {}
-    void Step() override {}
-    void Started() override {}
-    void SetTotal(int) override {}
-    void SetText(const char*) override {}
-    void EnableCancel(bool enable) override { Log.push_back(enable ? "cancel on" : "cancel off"); }
-    void SetNotification(ciNotification*) override {}
-
-    Journal& Log;
-};
-
 // The requests of a journal, in order.
 Journal Requests(const Journal& journal);
 
@@ -102,6 +85,7 @@ protected:
     Journal journal;
     coRecordingDriver driver{journal};
     coRecordingTiming timing{journal};
-    coCancelListener listener{journal};
+    // Writes the Cancel switching into the journal; the other calls are not looked at here.
+    coListenerRecorder listener;
     coTellur tellur;
 };

@@ -17,37 +17,6 @@ FaultRule Rule(const char* written)
 }
 
 // ---------------------------------------------------------------------------------------------
-// coRecordingListener
-
-void coRecordingListener::Record(std::string event)
-{
-    EXPECT_EQ(std::this_thread::get_id(), owner) << event << " came on another thread";
-    events.push_back(std::move(event));
-}
-
-void coRecordingListener::End(const char* event, ListToken token)
-{
-    Record(event);
-    endTokens.push_back(token);
-}
-
-void coRecordingListener::Clear()
-{
-    events.clear();
-    endTokens.clear();
-}
-
-bool coRecordingListener::Has(const std::string& event) const
-{
-    return std::count(events.begin(), events.end(), event) > 0;
-}
-
-bool coRecordingListener::Ended(ListToken token) const
-{
-    return std::count(endTokens.begin(), endTokens.end(), token) > 0;
-}
-
-// ---------------------------------------------------------------------------------------------
 // coSimTiming
 
 void coSimTiming::Pause(coSerialLineDriver*, unsigned ms)
@@ -79,6 +48,7 @@ SimLink::SimLink()
 SimLink::~SimLink()
 {
     Disconnect();
+    EXPECT_TRUE(listener.offThread.empty()) << listener.offThread.front() << " came on another thread";
 }
 
 SimulatorConfig SimLink::WithReadings(int count)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Exchange.h"
+#include "support/ListenerRecorder.h"
 
 #include "tellur-sim/Simulator.h"
 
@@ -19,36 +20,6 @@ using Events = std::vector<std::string>;
 
 // A fault rule from its written form.
 tellursim::FaultRule Rule(const char* written);
-
-// Every listener call, as "Started", "SetTotal 9", "text Connecting", "cancel off",
-// "ListCompleted" ...; a list's end also keeps its token.
-class coRecordingListener : public ciProgress {
-public:
-    void Failed() override { Record("Failed"); }
-    void Cancelled() override { Record("Cancelled"); }
-    void Completed() override { Record("Completed"); }
-    void Step() override { Record("Step"); }
-    void Started() override { Record("Started"); }
-    void SetTotal(int steps) override { Record("SetTotal " + std::to_string(steps)); }
-    void SetText(const char* text) override { Record(std::string("text ") + text); }
-    void EnableCancel(bool enable) override { Record(enable ? "cancel on" : "cancel off"); }
-    void SetNotification(ciNotification*) override {}
-    void ListCompleted(ListToken token) override { End("ListCompleted", token); }
-    void ListFailed(ListToken token) override { End("ListFailed", token); }
-    void ListCancelled(ListToken token) override { End("ListCancelled", token); }
-
-    void Record(std::string event);
-    void End(const char* event, ListToken token);
-    // Forgets every call so far.
-    void Clear();
-    bool Has(const std::string& event) const;
-    // The end of the list with token has arrived.
-    bool Ended(ListToken token) const;
-
-    const std::thread::id owner = std::this_thread::get_id();
-    Events events;
-    std::vector<ListToken> endTokens;
-};
 
 // Pauses that do not sleep: each is recorded and may wait for the simulator instead (set
 // OnPause before posting a list; it runs on the worker). The PC clock is fixed.
@@ -121,7 +92,7 @@ protected:
     // An upload into data sets for both probes.
     void AttachDataSets(unsigned mode, int expectedCount);
 
-    coRecordingListener listener;
+    coListenerRecorder listener;
     coSimTiming timing;
     std::unique_ptr<tellursim::Simulator> sim;
     std::unique_ptr<coTellur> tellur;

@@ -305,7 +305,7 @@ TEST_F(Faults, OperationWhileTheLastListStillRunsCancelsItFirst)
 TEST_F(Faults, OperationGivesUpOnAListThatDoesNotEnd)
 {
     coTellur t;
-    coRecordingListener quiet;
+    coListenerRecorder quiet;
     t.SetProgress(&quiet);
     t.Driver.SetReplyTimeout(50);
     t.StopLogging(true);

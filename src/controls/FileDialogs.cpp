@@ -1,4 +1,4 @@
-#include "app/FileDialogs.h"
+#include "controls/FileDialogs.h"
 
 #include "controls/Popupmsg.h"
 
@@ -30,13 +30,21 @@ bool IsReadOnlyFile(const QString& fileName)
 
 QString RunQtDialog(const sFileDialog& request, const QString& folder, const QString& fileName)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QString(), folder, QtFileFilter(request.Filter));
-    if (request.Mode == sFileDialog::eMode::Save) {
+    QFileDialog dialog(QApplication::activeWindow(), request.Title, folder, QtFileFilter(request.Filter));
+    switch (request.Mode) {
+    case sFileDialog::eMode::Save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
+        break;
+    case sFileDialog::eMode::Open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case sFileDialog::eMode::Folder:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
     dialog.setDefaultSuffix(request.DefaultExt);
     if (!fileName.isEmpty())

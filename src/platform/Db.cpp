@@ -1,4 +1,4 @@
-#include "app/Db.h"
+#include "platform/Db.h"
 
 #include "platform/Cp1252.h"
 

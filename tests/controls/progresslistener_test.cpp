@@ -1,7 +1,7 @@
 // The main window's progress listener between a real logger worker on a pseudo-terminal and the
 // progress dialog: the worker's reports reach the dialog while it waits, Cancel goes back to the
 // worker through its notification, and a late end of an earlier list never ends the current wait.
-#include "app/MAIN.h"
+#include "controls/ProgressListener.h"
 #include "comm/CommThread.h"
 #include "controls/Progress.h"
 
@@ -109,7 +109,7 @@ protected:
 
     TdlgProgress dialog;
     TdlgProgress* dialogPointer = &dialog;
-    TMainForm::coProgress progress{dialogPointer};
+    coProgress progress{dialogPointer};
     PseudoTerminal pty;
     coLineCommThread worker;
 };

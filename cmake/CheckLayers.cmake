@@ -1,0 +1,26 @@
+cmake_minimum_required(VERSION 3.25)
+# The layering check: every '#include "<folder>/..."' in src/<folder> must name a folder that the
+# library sees (its own or one it links). Run by ctest as
+#   cmake -DSOURCE_DIR=<src> -DFOLDERS=<f1,f2,...> -DSEES_<f>=<a,b,...>... -P CheckLayers.cmake
+# and fails with the offending lines listed.
+string(REPLACE "," ";" folders "${FOLDERS}")
+set(violations "")
+foreach(folder ${folders})
+  string(REPLACE "," ";" sees "${SEES_${folder}}")
+  file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][A-Za-z0-9_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([A-Za-z0-9_]+)/.*$" "\\1" named "${line}")
+      if(named IN_LIST folders AND NOT named IN_LIST sees)
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+        string(APPEND violations "  src/${shown}: ${line}  (${folder} sees ${SEES_${folder}})\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(violations)
+  message(FATAL_ERROR "Includes that run upward in the layer order:\n${violations}")
+endif()
+list(LENGTH folders count)
+message(STATUS "Layer order kept in ${count} libraries")
