@@ -286,10 +286,6 @@ void TdlgTellurControl::FormShow()
     ui->dtpDateStart->setDateTime(now.addSecs(5 * 60));
     ui->dtpTimeStart->setDateTime(now.addSecs(5 * 60));
     Timer->start();
-    if (Session) {
-        LoggerProbes = {Session->ProbeGet.Probe1, Session->ProbeGet.Probe2};
-        ProbeLogged = {Session->ProbeGet.Probe1Logged, Session->ProbeGet.Probe2Logged};
-    }
 
     // The read-marker row.
     const bool markKnown = Session && Session->Version.FirmwareNumber >= kMarkFirmware;
@@ -304,6 +300,15 @@ void TdlgTellurControl::FormShow()
         control->setVisible(markKnown && ShowReadMarker);
     }
 
+    LoadLogger();
+}
+
+void TdlgTellurControl::LoadLogger()
+{
+    if (Session) {
+        LoggerProbes = {Session->ProbeGet.Probe1, Session->ProbeGet.Probe2};
+        ProbeLogged = {Session->ProbeGet.Probe1Logged, Session->ProbeGet.Probe2Logged};
+    }
     ShowLoggerSettings();
     EnableReports();
 }

@@ -96,6 +96,9 @@ public:
 
     // Showing and the clock.
     void FormShow();
+    // What FormShow takes from the connection, without showing anything else: the probe set-up as
+    // read, ShowLoggerSettings, EnableReports. For a status report of a panel that is not shown.
+    void LoadLogger();
     void FormHide();
     void TimerSignal();
     void ShowLoggerSettings();

@@ -189,6 +189,27 @@ TEST_F(ReportTest, NoReportOnAnotherLoggerOrWithoutTemplate)
     EXPECT_TRUE(pdf_.PageTexts().isEmpty());
 }
 
+TEST_F(ReportTest, StatusOfAPanelThatIsNotShown)
+{
+    // No logger shown yet: any connected logger is another one.
+    {
+        PopupRecorder popups;
+        panel_.btnStatusClick();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_TRUE(popups.Requests()[0].Text.contains("connected S/N 57-00042"));
+    }
+    // Loaded without showing, the panel makes the report.
+    panel_.LoadLogger();
+    EXPECT_FALSE(panel_.isVisible());
+    QString shown;
+    QTimer::singleShot(0, &preview_, [&] {
+        shown = panel_.ReportViewer().DocumentText();
+        preview_.done(2);
+    });
+    panel_.btnStatusClick();
+    EXPECT_TRUE(shown.contains("57-00042"));
+}
+
 TEST_F(ReportTest, ReportsAreDisabledAfterAProbeFileIsLoaded)
 {
     Show();
