@@ -5,7 +5,7 @@
 #include "data/DateTimeFormat.h"
 #include "platform/Cp1252.h"
 #include "platform/Db.h"
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
 
 coSettingsDocument::coSettingsDocument(ciSettingsDocumentHost& host, TSettingsModel& model)
     : host_(host), model_(model)

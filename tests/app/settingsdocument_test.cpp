@@ -4,7 +4,7 @@
 #include "app/SettingsFile.h"
 #include "controls/Popupmsg.h"
 #include "platform/Strings.h"
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
 
 #include "FileDialogRecorder.h"
 #include "MainFormTesting.h"
@@ -68,7 +68,7 @@ TEST_F(SettingsDocumentActions, OpenReadsTheChosenDocumentIntoTheModel)
     EXPECT_EQ(form->Document.Unit.Imei, "IMEI-1");
     EXPECT_EQ(form->Document.Path(), path);
     EXPECT_FALSE(form->Document.Modified());
-    EXPECT_EQ(form->LastWTKFFolder, home.Path("docs/"));
+    EXPECT_EQ(form->Config.LastWTKFFolder, home.Path("docs/"));
     EXPECT_FALSE(SaveEnabled());
 }
 
@@ -121,7 +121,7 @@ TEST_F(SettingsDocumentActions, SaveAsProposesTheUnitsImeiThenSaveWritesBackWith
     EXPECT_EQ(form->Document.Path(), path);
     EXPECT_FALSE(form->Document.Modified());
     EXPECT_FALSE(SaveEnabled());
-    EXPECT_EQ(form->LastWTKFFolder, home.Path("docs/"));
+    EXPECT_EQ(form->Config.LastWTKFFolder, home.Path("docs/"));
 
     form->Model.SettingList.Find("GSM_APN")->Value = "second";
     form->SetModified();
