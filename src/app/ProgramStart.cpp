@@ -4,6 +4,7 @@
 #include "app/MAIN.h"
 #include "app/PortList.h"
 #include "controls/Popupmsg.h"
+#include "controls/PrintPreview.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
 #include "platform/ProgramPath.h"
@@ -21,7 +22,7 @@ bool DeliverGuarded(const std::function<bool()>& deliver)
     } catch (const std::exception& error) {
         PopupError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        PopupError(QStringLiteral("An unexpected error occurred."));
+        PopupError(LoadStr(10232));
     }
     return false;
 }
@@ -62,8 +63,14 @@ int RunProgram(QApplication& app)
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvos"));
     auto progress = std::make_unique<TdlgProgress>(&mainForm);
     dlgProgress = progress.get();
+    auto printPreview = std::make_unique<TdlgPrintPreview>(&mainForm);
+    dlgPrintPreview = printPreview.get();
     struct sFormsEnd {
-        ~sFormsEnd() { dlgProgress = nullptr; }
+        ~sFormsEnd()
+        {
+            dlgPrintPreview = nullptr;
+            dlgProgress = nullptr;
+        }
     } formsEnd;
 
     mainForm.show();
