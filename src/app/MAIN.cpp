@@ -3,6 +3,7 @@
 #include "ui_MAIN.h"
 
 #include "app/AppSettings.h"
+#include "app/SettingsOstra.h"
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
 #include "platform/Db.h"
@@ -44,6 +45,8 @@ std::array<QString, 7> WeekdayNames;
 std::array<QString, 7> SimPinStateText;
 TMainForm* MainForm = nullptr;
 TdlgProgress* dlgProgress = nullptr;
+TdlgPowerProfile* dlgPowerProfile = nullptr;
+TdlgOstraSettings* dlgOstraSettings = nullptr;
 
 void LoadMainUnitTexts()
 {
@@ -86,7 +89,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemSendSettings"),
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
-        QStringLiteral("SettingsOstra"),
         QStringLiteral("SettingsTellur"),
         QStringLiteral("SettingsProbe"),
         QStringLiteral("LoggerStart"),
@@ -245,6 +247,7 @@ void TMainForm::ConnectActions()
     connect(ui->FileOpenACD, &QAction::triggered, this, &TMainForm::FileOpenACDExecute);
     connect(ui->FileSaveACDAs, &QAction::triggered, this, &TMainForm::FileSaveACDAsExecute);
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
@@ -502,6 +505,14 @@ void TMainForm::SettingsPropertiesExecute()
     PNQFolder = LastPNQFolder = folders->PNQ;
     ACDFolder = LastACDFolder = folders->ACD;
     PRBFolder = folders->PRB;
+}
+
+void TMainForm::SettingsOstraExecute()
+{
+    if (!dlgOstraSettings || !dlgPowerProfile)
+        return;
+    coOstraSettingsEditing editing(Model, *dlgOstraSettings, *dlgPowerProfile);
+    editing.Execute(EditablePowerLimits, [this] { SetModified(); });
 }
 
 void TMainForm::HelpAbout1Execute()

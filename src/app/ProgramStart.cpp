@@ -6,6 +6,8 @@
 #include "controls/Popupmsg.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
+#include "ostra/OstraSettings.h"
+#include "ostra/PowerProfile.h"
 #include "platform/ProgramPath.h"
 #include "platform/Strings.h"
 
@@ -62,8 +64,17 @@ int RunProgram(QApplication& app)
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvos"));
     auto progress = std::make_unique<TdlgProgress>(&mainForm);
     dlgProgress = progress.get();
+    auto powerProfile = std::make_unique<TdlgPowerProfile>(&mainForm);
+    dlgPowerProfile = powerProfile.get();
+    auto ostraSettings = std::make_unique<TdlgOstraSettings>(dlgPowerProfile, &mainForm);
+    dlgOstraSettings = ostraSettings.get();
     struct sFormsEnd {
-        ~sFormsEnd() { dlgProgress = nullptr; }
+        ~sFormsEnd()
+        {
+            dlgOstraSettings = nullptr;
+            dlgPowerProfile = nullptr;
+            dlgProgress = nullptr;
+        }
     } formsEnd;
 
     mainForm.show();
