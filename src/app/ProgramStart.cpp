@@ -4,6 +4,7 @@
 #include "app/MAIN.h"
 #include "app/PortList.h"
 #include "controls/Popupmsg.h"
+#include "controls/PrintPreview.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
 #include "ostra/OstraSettings.h"
@@ -23,7 +24,7 @@ bool DeliverGuarded(const std::function<bool()>& deliver)
     } catch (const std::exception& error) {
         PopupError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        PopupError(QStringLiteral("An unexpected error occurred."));
+        PopupError(LoadStr(10232));
     }
     return false;
 }
@@ -64,6 +65,8 @@ int RunProgram(QApplication& app)
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvos"));
     auto progress = std::make_unique<TdlgProgress>(&mainForm);
     dlgProgress = progress.get();
+    auto printPreview = std::make_unique<TdlgPrintPreview>(&mainForm);
+    dlgPrintPreview = printPreview.get();
     auto powerProfile = std::make_unique<TdlgPowerProfile>(&mainForm);
     dlgPowerProfile = powerProfile.get();
     auto ostraSettings = std::make_unique<TdlgOstraSettings>(dlgPowerProfile, &mainForm);
@@ -73,6 +76,7 @@ int RunProgram(QApplication& app)
         {
             dlgOstraSettings = nullptr;
             dlgPowerProfile = nullptr;
+            dlgPrintPreview = nullptr;
             dlgProgress = nullptr;
         }
     } formsEnd;

@@ -428,7 +428,7 @@ TEST_F(MainFormTest, SettingsOstraEditsTheOpenDocument)
     QAction* action = Action(*form, "SettingsOstra");
     EXPECT_TRUE(action->isEnabled());
     EXPECT_EQ(action->shortcut(), QKeySequence(Qt::Key_F8));
-    form->EditablePowerLimits = true;
+    form->Config.EditablePowerLimits = true;
     form->Model.SettingList.Find("SMTP_Server")->Value = "mail";
     QTimer::singleShot(0, &dialog, [&] {
         TypeText(dialog.Edit("edSMTPServer"), ".example");

@@ -1,4 +1,4 @@
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
 
 #include "platform/Strings.h"
 
