@@ -437,7 +437,7 @@ TEST_F(MainFormTest, SettingsOstraEditsTheOpenDocument)
     action->trigger();
     EXPECT_EQ(form->Model.SettingList.Find("SMTP_Server")->Value, "mail.example");
     EXPECT_TRUE(power.Editable);
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(form->Document.Modified());
     EXPECT_TRUE(popups.Requests().empty());
 }
 
