@@ -87,13 +87,8 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
         QStringLiteral("SettingsOstra"),
-        QStringLiteral("SettingsTellur"),
-        QStringLiteral("SettingsProbe"),
         QStringLiteral("LoggerStart"),
-        QStringLiteral("LoggerStop"),
         QStringLiteral("LoggerStatus"),
-        QStringLiteral("LoggerUploadAll"),
-        QStringLiteral("LoggerUploadNew"),
     };
     return names;
 }
@@ -245,6 +240,11 @@ void TMainForm::ConnectActions()
     connect(ui->FileOpenACD, &QAction::triggered, this, &TMainForm::FileOpenACDExecute);
     connect(ui->FileSaveACDAs, &QAction::triggered, this, &TMainForm::FileSaveACDAsExecute);
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->LoggerStop, &QAction::triggered, this, [this] { TellurActions.LoggerStopExecute(); });
+    connect(ui->LoggerUploadNew, &QAction::triggered, this, [this] { TellurActions.LoggerUploadNewExecute(); });
+    connect(ui->LoggerUploadAll, &QAction::triggered, this, [this] { TellurActions.LoggerUploadAllExecute(); });
+    connect(ui->SettingsProbe, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsProbeExecute(); });
+    connect(ui->SettingsTellur, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsTellurExecute(); });
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
@@ -707,6 +707,11 @@ void TMainForm::cboxCommPortLoggerDropDown()
 void TMainForm::cboxCommPortChange()
 {
     SetActionEnabled(ui->ModemConnect, !cboxCommPort->currentText().isEmpty());
+}
+
+QString TMainForm::LoggerPortName() const
+{
+    return cboxCommPortLogger->currentText();
 }
 
 void TMainForm::cboxCommPortLoggerChange()
