@@ -3,6 +3,7 @@
 #include "ui_MAIN.h"
 
 #include "app/AppSettings.h"
+#include "app/SettingsOstra.h"
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
 #include "platform/Db.h"
@@ -44,6 +45,8 @@ std::array<QString, 7> WeekdayNames;
 std::array<QString, 7> SimPinStateText;
 TMainForm* MainForm = nullptr;
 TdlgProgress* dlgProgress = nullptr;
+TdlgPowerProfile* dlgPowerProfile = nullptr;
+TdlgOstraSettings* dlgOstraSettings = nullptr;
 
 void LoadMainUnitTexts()
 {
@@ -72,9 +75,6 @@ private:
 const QStringList& TMainForm::NotBuiltActions()
 {
     static const QStringList names = {
-        QStringLiteral("FileOpenWTKF"),
-        QStringLiteral("FileSave1"),
-        QStringLiteral("FileSaveAs1"),
         QStringLiteral("FilePrintSetup1"),
         QStringLiteral("FilePreview1"),
         QStringLiteral("FilePrint1"),
@@ -86,7 +86,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemSendSettings"),
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
-        QStringLiteral("SettingsOstra"),
         QStringLiteral("LoggerStart"),
         QStringLiteral("LoggerStatus"),
     };
@@ -239,12 +238,16 @@ void TMainForm::ConnectActions()
     connect(ui->FileOpenPNQ, &QAction::triggered, this, &TMainForm::FileOpenPNQExecute);
     connect(ui->FileOpenACD, &QAction::triggered, this, &TMainForm::FileOpenACDExecute);
     connect(ui->FileSaveACDAs, &QAction::triggered, this, &TMainForm::FileSaveACDAsExecute);
+    connect(ui->FileOpenWTKF, &QAction::triggered, this, [this] { Document.FileOpenWTKFExecute(); });
+    connect(ui->FileSave1, &QAction::triggered, this, [this] { Document.FileSave1Execute(); });
+    connect(ui->FileSaveAs1, &QAction::triggered, this, [this] { Document.FileSaveAs1Execute(); });
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
     connect(ui->LoggerStop, &QAction::triggered, this, [this] { TellurActions.LoggerStopExecute(); });
     connect(ui->LoggerUploadNew, &QAction::triggered, this, [this] { TellurActions.LoggerUploadNewExecute(); });
     connect(ui->LoggerUploadAll, &QAction::triggered, this, [this] { TellurActions.LoggerUploadAllExecute(); });
     connect(ui->SettingsProbe, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsProbeExecute(); });
     connect(ui->SettingsTellur, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsTellurExecute(); });
+    connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
@@ -416,8 +419,7 @@ void TMainForm::OpenFile(const QString& path, eFileKind kind)
         OpenACDFile(path);
         break;
     case eFileKind::WTKF:
-        // Settings documents are recognised but cannot be opened yet.
-        qWarning("Not opened (settings documents cannot be opened yet): %s", qUtf8Printable(path));
+        Document.OpenSettingsDocument(path);
         break;
     }
 }
@@ -441,7 +443,7 @@ void TMainForm::QueryClose(QObject* Sender, bool& CanClose, bool Closing)
         ModemDisconnectExecute(Sender);
         CanClose = true;
     }
-    if (Modified && PopupYesNo(LoadStr(10133) + LoadStr(Closing ? 10030 : 10039)) != mrYes) {
+    if (Document.Modified() && PopupYesNo(LoadStr(10133) + LoadStr(Closing ? 10030 : 10039)) != mrYes) {
         CanClose = false;
         return;
     }
@@ -469,9 +471,7 @@ void TMainForm::ModemDisconnectExecute(QObject* Sender)
 
 void TMainForm::SetModified()
 {
-    Modified = true;
-    if (!DocumentPath.isEmpty())
-        SetActionEnabled(ui->FileSave1, true);
+    Document.SetModified();
 }
 
 void TMainForm::FileNew1Execute()
@@ -480,10 +480,7 @@ void TMainForm::FileNew1Execute()
     QueryClose(this, ok, false);
     if (!ok)
         return;
-    Modified = false;
-    ui->FileSave1->setEnabled(false);
-    // A later save must not overwrite the previous document without Save As.
-    DocumentPath.clear();
+    Document.New();
     ui->MdiArea->closeAllSubWindows();
 }
 
@@ -503,6 +500,14 @@ void TMainForm::SettingsPropertiesExecute()
     Config.PNQFolder = Config.LastPNQFolder = folders->PNQ;
     Config.ACDFolder = Config.LastACDFolder = folders->ACD;
     Config.PRBFolder = folders->PRB;
+}
+
+void TMainForm::SettingsOstraExecute()
+{
+    if (!dlgOstraSettings || !dlgPowerProfile)
+        return;
+    coOstraSettingsEditing editing(Model, *dlgOstraSettings, *dlgPowerProfile);
+    editing.Execute(Config.EditablePowerLimits, [this] { SetModified(); });
 }
 
 void TMainForm::HelpAbout1Execute()
@@ -638,6 +643,21 @@ int TMainForm::DataWindowCount() const
 void TMainForm::EnableSaveACDAs(bool enabled)
 {
     SetActionEnabled(ui->FileSaveACDAs, enabled);
+}
+
+QString TMainForm::ChooseSettingsFileName(sFileDialog::eMode mode, const QString& proposal)
+{
+    return ChooseFile(mode, 10070, QStringLiteral(".wtkf"), Config.LastWTKFFolder, proposal);
+}
+
+void TMainForm::EnableSaveSettings(bool enabled)
+{
+    SetActionEnabled(ui->FileSave1, enabled);
+}
+
+bool TMainForm::PowerLimitsEditable() const
+{
+    return Config.EditablePowerLimits;
 }
 
 // ---- System configuration file, folders and port lists

@@ -3,8 +3,9 @@
 // that it keeps between runs.
 #pragma once
 
-#include "controls/FileDialogs.h"
 #include "app/LoggerPanelActions.h"
+#include "app/SettingsDocument.h"
+#include "app/SettingsModel.h"
 #include "app/SysConfig.h"
 #include "app/TellurActions.h"
 #include "controls/FileDialogs.h"
@@ -32,12 +33,18 @@ class TGDEDrawLabel;
 class TGDELabel;
 class TMDIChild;
 class TPortComboBox;
+class TdlgOstraSettings;
+class TdlgPowerProfile;
 class TdlgProgress;
 enum class eFileKind;
 
 // The progress dialog in which every action on a device is waited for; created by the program
 // start after the main window and kept until the program ends.
 extern TdlgProgress* dlgProgress;
+// The power limits dialog and the Ostra settings dialog, created by the program start after the
+// progress dialog and kept until the program ends.
+extern TdlgPowerProfile* dlgPowerProfile;
+extern TdlgOstraSettings* dlgOstraSettings;
 
 // The weekday names, index 0 Sunday to 6 Saturday; loaded by LoadMainUnitTexts.
 extern std::array<QString, 7> WeekdayNames;
@@ -47,7 +54,7 @@ extern std::array<QString, 7> SimPinStateText;
 // Loads the weekday names; the program start calls it before any form exists.
 void LoadMainUnitTexts();
 
-class TMainForm : public QMainWindow, public ciDataWindowHost {
+class TMainForm : public QMainWindow, public ciDataWindowHost, public ciSettingsDocumentHost {
     Q_OBJECT
 public:
     // ports: the source of both port lists; programPath: the program file (its name and folder
@@ -64,6 +71,7 @@ public:
     void QueryClose(QObject* Sender, bool& CanClose, bool Closing);
     void FormClose();
 
+    // The settings were edited or retrieved (Document.SetModified).
     void SetModified();
 
     // Action handlers.
@@ -75,6 +83,8 @@ public:
     void FileOpenACDExecute();
     void FileSaveACDAsExecute();
     void SettingsPropertiesExecute();
+    // Settings > Ostra: the settings model edited in dlgOstraSettings (SettingsOstra.h).
+    void SettingsOstraExecute();
     void HelpAbout1Execute();
 
     // Data windows. The closing callback of every data window is DataWindows.ChildClosing: it saves
@@ -120,9 +130,11 @@ public:
     // The state of the open settings document and the probe file dialogs.
     int ProbeOpenResult = 0;
     TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
-    bool Modified = false;
-    QString DocumentPath;  // the settings document's path, empty for a new document
     coProgress Progress{dlgProgress};
+    // The settings of the Ostra unit, and the document they are kept in (its path, Modified, the
+    // unit record, File Open/Save/Save As).
+    TSettingsModel Model;
+    coSettingsDocument Document{*this, Model};
     // Every data window calls back into it when it closes; the destructor deletes the data windows
     // before it.
     coDataWindows DataWindows{*this};
@@ -162,6 +174,11 @@ private:
     QString ChooseACDFileName(const QString& proposal) override;
     int DataWindowCount() const override;
     void EnableSaveACDAs(bool enabled) override;
+
+    // The settings document's host.
+    QString ChooseSettingsFileName(sFileDialog::eMode mode, const QString& proposal) override;
+    void EnableSaveSettings(bool enabled) override;
+    bool PowerLimitsEditable() const override;
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<ciPortList> ports_;
