@@ -141,6 +141,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Keeps the whole window, title bar included, on the screen it opens on.
+    void FitOnItsScreen();
     void BuildToolBar();
     void BuildStatusBar();
     void ConnectActions();
@@ -178,6 +180,7 @@ private:
     QString programPath_;
     QStringList arguments_;
     bool FirstActivation = true;
+    bool placedOnScreen_ = false;
     TGDEDrawLabel* TGDELabelDefault = nullptr;
     TGDELabel* lblOstra = nullptr;
     TGDELabel* lblTellur = nullptr;
