@@ -89,13 +89,8 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemSendSettings"),
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
-        QStringLiteral("SettingsTellur"),
-        QStringLiteral("SettingsProbe"),
         QStringLiteral("LoggerStart"),
-        QStringLiteral("LoggerStop"),
         QStringLiteral("LoggerStatus"),
-        QStringLiteral("LoggerUploadAll"),
-        QStringLiteral("LoggerUploadNew"),
     };
     return names;
 }
@@ -250,6 +245,11 @@ void TMainForm::ConnectActions()
     connect(ui->FileSave1, &QAction::triggered, this, [this] { Document.FileSave1Execute(); });
     connect(ui->FileSaveAs1, &QAction::triggered, this, [this] { Document.FileSaveAs1Execute(); });
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->LoggerStop, &QAction::triggered, this, [this] { TellurActions.LoggerStopExecute(); });
+    connect(ui->LoggerUploadNew, &QAction::triggered, this, [this] { TellurActions.LoggerUploadNewExecute(); });
+    connect(ui->LoggerUploadAll, &QAction::triggered, this, [this] { TellurActions.LoggerUploadAllExecute(); });
+    connect(ui->SettingsProbe, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsProbeExecute(); });
+    connect(ui->SettingsTellur, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsTellurExecute(); });
     connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
@@ -767,6 +767,11 @@ void TMainForm::cboxCommPortLoggerDropDown()
 void TMainForm::cboxCommPortChange()
 {
     SetActionEnabled(ui->ModemConnect, !cboxCommPort->currentText().isEmpty());
+}
+
+QString TMainForm::LoggerPortName() const
+{
+    return cboxCommPortLogger->currentText();
 }
 
 void TMainForm::cboxCommPortLoggerChange()
