@@ -1,4 +1,5 @@
 #include "simcore/PseudoTerminal.h"
+#include "simcore/Options.h"
 
 #include <array>
 #include <cerrno>
@@ -192,6 +193,19 @@ std::string Escape(std::string_view bytes)
     return text;
 }
 
+std::vector<std::string> SplitAt(std::string_view text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
 std::optional<long> ParseInteger(std::string_view text)
 {
     if (text.empty())
@@ -202,6 +216,21 @@ std::optional<long> ParseInteger(std::string_view text)
     if (result.ec != std::errc() || result.ptr != end)
         return std::nullopt;
     return value;
+}
+
+bool Fail(std::string& error, std::string_view what, std::string_view value)
+{
+    error = std::string(what) + " \"" + std::string(value) + "\"";
+    return false;
+}
+
+bool Number(std::string_view value, long lo, long hi, int& target, std::string& error)
+{
+    const std::optional<long> n = ParseInteger(value);
+    if (!n || *n < lo || *n > hi)
+        return Fail(error, "not a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ":", value);
+    target = static_cast<int>(*n);
+    return true;
 }
 
 bool FaultWatch::Fires(int& seen) const

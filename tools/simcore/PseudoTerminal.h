@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace simcore {
 
@@ -57,6 +58,9 @@ private:
 // Printable form for a log: CR, LF and tab as \r \n \t, other control bytes and bytes from 0x7F on
 // as \xNN, a backslash doubled.
 std::string Escape(std::string_view bytes);
+
+// Plain cut at every separator (no quoting).
+std::vector<std::string> SplitAt(std::string_view text, char separator);
 
 // A whole text of decimal digits, with an optional leading '-'; nothing else.
 std::optional<long> ParseInteger(std::string_view text);

@@ -94,20 +94,6 @@ bool IsZeroDate(std::string_view text)
     return true;
 }
 
-std::vector<std::string> SplitAt(std::string_view text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(separator, start);
-        parts.emplace_back(
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 std::vector<std::string> SplitOutsideQuotes(std::string_view text)
 {
     std::vector<std::string> parts(1);

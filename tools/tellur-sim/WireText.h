@@ -41,7 +41,7 @@ std::optional<DateFields> ParseDate(std::string_view text, bool withSeconds = fa
 bool IsZeroDate(std::string_view text);
 
 // Plain cut at every separator (no quoting).
-std::vector<std::string> SplitAt(std::string_view text, char separator);
+using simcore::SplitAt;
 // Cut at every comma that is not between double quotes.
 std::vector<std::string> SplitOutsideQuotes(std::string_view text);
 std::string TrimBlanks(std::string_view text);
