@@ -2,6 +2,8 @@
 
 #include "ui_MAIN.h"
 
+#include "app/AppSettings.h"
+#include "app/SettingsOstra.h"
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
 #include "platform/Db.h"
@@ -9,6 +11,7 @@
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ToolIcons.h"
+#include "app/about.h"
 #include "comm/CommThread.h"
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
@@ -16,6 +19,7 @@
 #include "controls/ProgramIcon.h"
 #include "controls/ShellOpen.h"
 #include "controls/Progress.h"
+#include "data/Localization.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
 #include "tellurui/CHILDWIN.h"
@@ -41,6 +45,8 @@ std::array<QString, 7> WeekdayNames;
 std::array<QString, 7> SimPinStateText;
 TMainForm* MainForm = nullptr;
 TdlgProgress* dlgProgress = nullptr;
+TdlgPowerProfile* dlgPowerProfile = nullptr;
+TdlgOstraSettings* dlgOstraSettings = nullptr;
 
 void LoadMainUnitTexts()
 {
@@ -69,10 +75,6 @@ private:
 const QStringList& TMainForm::NotBuiltActions()
 {
     static const QStringList names = {
-        QStringLiteral("HelpAbout1"),
-        QStringLiteral("FileOpenWTKF"),
-        QStringLiteral("FileSave1"),
-        QStringLiteral("FileSaveAs1"),
         QStringLiteral("FilePrintSetup1"),
         QStringLiteral("FilePreview1"),
         QStringLiteral("FilePrint1"),
@@ -84,10 +86,8 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemSendSettings"),
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
-        QStringLiteral("SettingsOstra"),
         QStringLiteral("SettingsTellur"),
         QStringLiteral("SettingsProbe"),
-        QStringLiteral("SettingsProperties"),
         QStringLiteral("LoggerStart"),
         QStringLiteral("LoggerStop"),
         QStringLiteral("LoggerStatus"),
@@ -109,7 +109,7 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
     const int pinTexts[7] = {10038, 10000, 10071, 10101, 10097, 10086, 10119};
     for (size_t i = 0; i < SimPinStateText.size(); ++i)
         SimPinStateText[i] = LoadStr(pinTexts[i]);
-    PrintTimeFormat = LoadStr(10182);
+    Config.PrintTimeFormat = LoadStr(10182);
 
     ui->HiddenSeparator->setSeparator(true);
     ui->menuDatalogger->menuAction()->setVisible(false);
@@ -243,6 +243,12 @@ void TMainForm::ConnectActions()
     connect(ui->FileOpenPNQ, &QAction::triggered, this, &TMainForm::FileOpenPNQExecute);
     connect(ui->FileOpenACD, &QAction::triggered, this, &TMainForm::FileOpenACDExecute);
     connect(ui->FileSaveACDAs, &QAction::triggered, this, &TMainForm::FileSaveACDAsExecute);
+    connect(ui->FileOpenWTKF, &QAction::triggered, this, [this] { Document.FileOpenWTKFExecute(); });
+    connect(ui->FileSave1, &QAction::triggered, this, [this] { Document.FileSave1Execute(); });
+    connect(ui->FileSaveAs1, &QAction::triggered, this, [this] { Document.FileSaveAs1Execute(); });
+    connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
+    connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
     connect(ui->WindowTileHorizontal1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Horizontal); });
@@ -392,7 +398,7 @@ void TMainForm::FormActivate()
 
     const sCommandLine line = ParseCommandLine(arguments_);
     if (line.EditablePowerLimits)
-        EditablePowerLimits = true;
+        Config.EditablePowerLimits = true;
     for (const sFileToOpen& file : line.Files)
         OpenFile(file.Path, file.Kind);
 
@@ -413,8 +419,7 @@ void TMainForm::OpenFile(const QString& path, eFileKind kind)
         OpenACDFile(path);
         break;
     case eFileKind::WTKF:
-        // Settings documents are recognised but cannot be opened yet.
-        qWarning("Not opened (settings documents cannot be opened yet): %s", qUtf8Printable(path));
+        Document.OpenSettingsDocument(path);
         break;
     }
 }
@@ -438,7 +443,7 @@ void TMainForm::QueryClose(QObject* Sender, bool& CanClose, bool Closing)
         ModemDisconnectExecute(Sender);
         CanClose = true;
     }
-    if (Modified && PopupYesNo(LoadStr(10133) + LoadStr(Closing ? 10030 : 10039)) != mrYes) {
+    if (Document.Modified() && PopupYesNo(LoadStr(10133) + LoadStr(Closing ? 10030 : 10039)) != mrYes) {
         CanClose = false;
         return;
     }
@@ -466,9 +471,7 @@ void TMainForm::ModemDisconnectExecute(QObject* Sender)
 
 void TMainForm::SetModified()
 {
-    Modified = true;
-    if (!DocumentPath.isEmpty())
-        SetActionEnabled(ui->FileSave1, true);
+    Document.SetModified();
 }
 
 void TMainForm::FileNew1Execute()
@@ -477,16 +480,40 @@ void TMainForm::FileNew1Execute()
     QueryClose(this, ok, false);
     if (!ok)
         return;
-    Modified = false;
-    ui->FileSave1->setEnabled(false);
-    // A later save must not overwrite the previous document without Save As.
-    DocumentPath.clear();
+    Document.New();
     ui->MdiArea->closeAllSubWindows();
 }
 
 void TMainForm::FileExit1Execute()
 {
     close();
+}
+
+void TMainForm::SettingsPropertiesExecute()
+{
+    TdlgAppSettings dialog(appLocalization(), programPath_, this);
+    const std::optional<sAppFolders> folders =
+        dialog.Execute({Config.WTKFFolder, Config.PNQFolder, Config.ACDFolder, Config.PRBFolder});
+    if (!folders)
+        return;
+    Config.WTKFFolder = Config.LastWTKFFolder = folders->WTKF;
+    Config.PNQFolder = Config.LastPNQFolder = folders->PNQ;
+    Config.ACDFolder = Config.LastACDFolder = folders->ACD;
+    Config.PRBFolder = folders->PRB;
+}
+
+void TMainForm::SettingsOstraExecute()
+{
+    if (!dlgOstraSettings || !dlgPowerProfile)
+        return;
+    coOstraSettingsEditing editing(Model, *dlgOstraSettings, *dlgPowerProfile);
+    editing.Execute(Config.EditablePowerLimits, [this] { SetModified(); });
+}
+
+void TMainForm::HelpAbout1Execute()
+{
+    TAboutBox box(this);
+    box.Execute(Config.SysDatabasePath);
 }
 
 void TMainForm::HelpOpenOstraManualExecute()
@@ -525,14 +552,14 @@ void TMainForm::OpenACDFile(const QString& fileName)
 
 void TMainForm::FileOpenPNQExecute()
 {
-    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10072, QStringLiteral(".pnq"), LastPNQFolder);
+    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10072, QStringLiteral(".pnq"), Config.LastPNQFolder);
     if (!fileName.isEmpty())
         OpenPNQFile(fileName);
 }
 
 void TMainForm::FileOpenACDExecute()
 {
-    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10001, QStringLiteral(".acd"), LastACDFolder);
+    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10001, QStringLiteral(".acd"), Config.LastACDFolder);
     if (!fileName.isEmpty())
         OpenACDFile(fileName);
 }
@@ -605,7 +632,7 @@ QPoint TMainForm::CascadePosition(int index, const QSize& size) const
 
 QString TMainForm::ChooseACDFileName(const QString& proposal)
 {
-    return ChooseFile(sFileDialog::eMode::Save, 10001, QStringLiteral(".acd"), LastACDFolder, proposal);
+    return ChooseFile(sFileDialog::eMode::Save, 10001, QStringLiteral(".acd"), Config.LastACDFolder, proposal);
 }
 
 int TMainForm::DataWindowCount() const
@@ -618,71 +645,47 @@ void TMainForm::EnableSaveACDAs(bool enabled)
     SetActionEnabled(ui->FileSaveACDAs, enabled);
 }
 
+QString TMainForm::ChooseSettingsFileName(sFileDialog::eMode mode, const QString& proposal)
+{
+    return ChooseFile(mode, 10070, QStringLiteral(".wtkf"), Config.LastWTKFFolder, proposal);
+}
+
+void TMainForm::EnableSaveSettings(bool enabled)
+{
+    SetActionEnabled(ui->FileSave1, enabled);
+}
+
+bool TMainForm::PowerLimitsEditable() const
+{
+    return Config.EditablePowerLimits;
+}
+
 // ---- System configuration file, folders and port lists
 
 void TMainForm::LocateSysDatabase()
 {
-    ProgramBaseName = ProgramBaseNameOf(programPath_);
-    const sShellFolders folders = SystemShellFolders();
-    CommonDocumentsFolder = folders.CommonDocuments;
-    DocumentsFolder = folders.Documents;
-    CommonAppDataFolder = folders.CommonAppData;
-    AppDataFolder = folders.AppData;
-    SysDatabasePath = LocateSysDatabasePath(folders, ProgramBaseName, QDir::currentPath());
-}
-
-sShellFolders TMainForm::ShellFolders() const
-{
-    return {CommonDocumentsFolder, DocumentsFolder, CommonAppDataFolder, AppDataFolder};
+    LocateSysConfig(Config, programPath_, QDir::currentPath());
 }
 
 QString TMainForm::ResolvePath(const QString& folder) const
 {
-    return ResolveFolder(folder, ShellFolders(), ProgramBaseName);
+    return Config.ResolvePath(folder);
 }
 
 void TMainForm::FormCreate()
 {
     LocateSysDatabase();
-    if (QFileInfo(SysDatabasePath).isFile()) {
-        const QString folders[4] = {WTKFFolder, PNQFolder, ACDFolder, PRBFolder};
-        const QString ports[2] = {OstraPortName, TellurPortName};
-        try {
-            Db db(SysDatabasePath, Db::eOpen::ReadOnly);
-            if (const std::optional<sSysPaths> paths = ReadSysPaths(db)) {
-                WTKFFolder = LastWTKFFolder = paths->WTKFFiles;
-                PNQFolder = LastPNQFolder = paths->PNQFiles;
-                ACDFolder = LastACDFolder = paths->ACDFiles;
-                PRBFolder = paths->PRBFiles;
-                OstraPortName = paths->OstraPort;
-                TellurPortName = paths->TellurPort;
-                if (paths->TellurBaudrate) {
-                    LoggerMaxBaudRate = DecodeMaxBaudRate(*paths->TellurBaudrate);
-                    LoggerHandshake = DecodeHandshake(*paths->TellurBaudrate);
-                }
-            }
-            for (const std::string& name : ReadSysProbeTypes(db))
-                ProbeTypes.insert(name);
-        } catch (const cxDatabaseError&) {
-            PopupError(LoadStr(10031));
-            ProbeTypes.clear();
-            WTKFFolder = folders[0];
-            PNQFolder = folders[1];
-            ACDFolder = folders[2];
-            PRBFolder = folders[3];
-            OstraPortName = ports[0];
-            TellurPortName = ports[1];
-        }
-    }
+    if (!ReadSysConfig(Config))
+        PopupError(LoadStr(10031));
 
     cboxCommPortDropDown();
     cboxCommPort->setCurrentIndex(0);
     cboxCommPortLoggerDropDown();
     cboxCommPortLogger->setCurrentIndex(0);
-    if (!OstraPortName.isEmpty())
-        cboxCommPort->setCurrentIndex(cboxCommPort->findText(OstraPortName));
-    if (!TellurPortName.isEmpty())
-        cboxCommPortLogger->setCurrentIndex(cboxCommPortLogger->findText(TellurPortName));
+    if (!Config.OstraPortName.isEmpty())
+        cboxCommPort->setCurrentIndex(cboxCommPort->findText(Config.OstraPortName));
+    if (!Config.TellurPortName.isEmpty())
+        cboxCommPortLogger->setCurrentIndex(cboxCommPortLogger->findText(Config.TellurPortName));
     // A stored port that is gone leaves its list empty, and its actions must follow.
     cboxCommPortChange();
     cboxCommPortLoggerChange();
@@ -690,16 +693,8 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormClose()
 {
-    sSysPaths paths;
-    paths.WTKFFiles = WTKFFolder;
-    paths.PNQFiles = PNQFolder;
-    paths.ACDFiles = ACDFolder;
-    paths.PRBFiles = PRBFolder;
-    paths.OstraPort = cboxCommPort->currentText();
-    paths.TellurPort = cboxCommPortLogger->currentText();
-    paths.TellurBaudrate = EncodeTellurBaudrate(LoggerMaxBaudRate, LoggerHandshake);
     try {
-        WriteSysConfigFile(SysDatabasePath, paths, ProbeTypes);
+        WriteSysConfig(Config, cboxCommPort->currentText(), cboxCommPortLogger->currentText());
     } catch (const cxDatabaseError& error) {
         PopupError(QString::fromStdString(error.what()));
     }

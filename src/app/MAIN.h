@@ -3,7 +3,8 @@
 // that it keeps between runs.
 #pragma once
 
-#include "controls/FileDialogs.h"
+#include "app/SettingsDocument.h"
+#include "app/SettingsModel.h"
 #include "app/SysConfig.h"
 #include "controls/FileDialogs.h"
 #include "controls/ProgressListener.h"
@@ -14,7 +15,6 @@
 
 #include <array>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace Ui {
@@ -31,12 +31,18 @@ class TGDEDrawLabel;
 class TGDELabel;
 class TMDIChild;
 class TPortComboBox;
+class TdlgOstraSettings;
+class TdlgPowerProfile;
 class TdlgProgress;
 enum class eFileKind;
 
 // The progress dialog in which every action on a device is waited for; created by the program
 // start after the main window and kept until the program ends.
 extern TdlgProgress* dlgProgress;
+// The power limits dialog and the Ostra settings dialog, created by the program start after the
+// progress dialog and kept until the program ends.
+extern TdlgPowerProfile* dlgPowerProfile;
+extern TdlgOstraSettings* dlgOstraSettings;
 
 // The weekday names, index 0 Sunday to 6 Saturday; loaded by LoadMainUnitTexts.
 extern std::array<QString, 7> WeekdayNames;
@@ -46,7 +52,7 @@ extern std::array<QString, 7> SimPinStateText;
 // Loads the weekday names; the program start calls it before any form exists.
 void LoadMainUnitTexts();
 
-class TMainForm : public QMainWindow, public ciDataWindowHost {
+class TMainForm : public QMainWindow, public ciDataWindowHost, public ciSettingsDocumentHost {
     Q_OBJECT
 public:
     // ports: the source of both port lists; programPath: the program file (its name and folder
@@ -63,6 +69,7 @@ public:
     void QueryClose(QObject* Sender, bool& CanClose, bool Closing);
     void FormClose();
 
+    // The settings were edited or retrieved (Document.SetModified).
     void SetModified();
 
     // Action handlers.
@@ -73,6 +80,10 @@ public:
     void FileOpenPNQExecute();
     void FileOpenACDExecute();
     void FileSaveACDAsExecute();
+    void SettingsPropertiesExecute();
+    // Settings > Ostra: the settings model edited in dlgOstraSettings (SettingsOstra.h).
+    void SettingsOstraExecute();
+    void HelpAbout1Execute();
 
     // Data windows. The closing callback of every data window is DataWindows.ChildClosing: it saves
     // an unsaved window and disables "Save ACD-File As..." when the last window closes saved or
@@ -110,33 +121,16 @@ public:
     // The actions whose work is not part of the program yet; they stay disabled.
     static const QStringList& NotBuiltActions();
 
-    // Members named by the configuration and the command line.
-    QString ProgramBaseName;
+    // The system configuration values (read at FormCreate, written at FormClose).
+    sSysConfig Config;
+    // The state of the open settings document and the probe file dialogs.
     int ProbeOpenResult = 0;
-    bool EditablePowerLimits = false;
     TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
-    bool Modified = false;
-    QString DocumentPath;  // the settings document's path, empty for a new document
-    QString OstraPortName;
-    QString TellurPortName;
-    QString WTKFFolder = QStringLiteral("\\.\\WTKF");
-    QString PNQFolder = QStringLiteral("\\.\\PNQ");
-    QString ACDFolder = QStringLiteral("\\.\\ACD");
-    QString LastWTKFFolder;
-    QString LastPNQFolder;
-    QString LastACDFolder;
-    QString PRBFolder = QStringLiteral("\\.\\PRB");
-    QString SysDatabasePath;
-    QString CommonAppDataFolder;
-    QString AppDataFolder;
-    QString CommonDocumentsFolder;
-    QString DocumentsFolder;
-    std::set<std::string> ProbeTypes;  // ascending, Windows-1252 bytes
-    QString PrintTimeFormat;
-    int LoggerMaxBaudRate = 115200;
-    int LoggerHandshake = 0;
-    int LoggerBufferSize = 0;
     coProgress Progress{dlgProgress};
+    // The settings of the Ostra unit, and the document they are kept in (its path, Modified, the
+    // unit record, File Open/Save/Save As).
+    TSettingsModel Model;
+    coSettingsDocument Document{*this, Model};
     // Every data window calls back into it when it closes; the destructor deletes the data windows
     // before it.
     coDataWindows DataWindows{*this};
@@ -159,7 +153,6 @@ private:
     void OpenFile(const QString& path, eFileKind kind);
     void OpenManual(const QString& fileName);
     void ModemDisconnectExecute(QObject* Sender);
-    sShellFolders ShellFolders() const;
 
     // Runs the open or save dialog for the files of one kind (filter text filterId, extension with
     // its dot) in lastFolder, with proposal as file name, and records the chosen file's folder in
@@ -174,6 +167,11 @@ private:
     QString ChooseACDFileName(const QString& proposal) override;
     int DataWindowCount() const override;
     void EnableSaveACDAs(bool enabled) override;
+
+    // The settings document's host.
+    QString ChooseSettingsFileName(sFileDialog::eMode mode, const QString& proposal) override;
+    void EnableSaveSettings(bool enabled) override;
+    bool PowerLimitsEditable() const override;
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<ciPortList> ports_;

@@ -4,8 +4,11 @@
 #include "app/MAIN.h"
 #include "app/PortList.h"
 #include "controls/Popupmsg.h"
+#include "controls/PrintPreview.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
+#include "ostra/OstraSettings.h"
+#include "ostra/PowerProfile.h"
 #include "platform/ProgramPath.h"
 #include "platform/Strings.h"
 
@@ -21,7 +24,7 @@ bool DeliverGuarded(const std::function<bool()>& deliver)
     } catch (const std::exception& error) {
         PopupError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        PopupError(QStringLiteral("An unexpected error occurred."));
+        PopupError(LoadStr(10232));
     }
     return false;
 }
@@ -62,8 +65,20 @@ int RunProgram(QApplication& app)
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvos"));
     auto progress = std::make_unique<TdlgProgress>(&mainForm);
     dlgProgress = progress.get();
+    auto printPreview = std::make_unique<TdlgPrintPreview>(&mainForm);
+    dlgPrintPreview = printPreview.get();
+    auto powerProfile = std::make_unique<TdlgPowerProfile>(&mainForm);
+    dlgPowerProfile = powerProfile.get();
+    auto ostraSettings = std::make_unique<TdlgOstraSettings>(dlgPowerProfile, &mainForm);
+    dlgOstraSettings = ostraSettings.get();
     struct sFormsEnd {
-        ~sFormsEnd() { dlgProgress = nullptr; }
+        ~sFormsEnd()
+        {
+            dlgOstraSettings = nullptr;
+            dlgPowerProfile = nullptr;
+            dlgPrintPreview = nullptr;
+            dlgProgress = nullptr;
+        }
     } formsEnd;
 
     mainForm.show();

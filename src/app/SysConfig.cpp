@@ -1,5 +1,6 @@
 #include "app/SysConfig.h"
 
+#include "app/DatabaseFile.h"
 #include "platform/Db.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramPath.h"
@@ -7,12 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -91,10 +88,8 @@ constexpr SqlText kCreateProbeType =
     ")";
 constexpr SqlText kInsertProbeType = "INSERT INTO probetype (name) VALUES (:name);";
 
-void WriteTables(const QString& path, const sSysPaths& paths, const std::set<std::string>& probeTypes)
+void WriteTables(Db& db, const sSysPaths& paths, const std::set<std::string>& probeTypes)
 {
-    Db db(path, Db::eOpen::Create);
-    db.Exec("BEGIN");
     db.Exec(kCreatePaths);
     Stmt row = db.Prepare(kInsertPaths);
     row.Bind("WTKFFiles", paths.WTKFFiles);
@@ -111,7 +106,6 @@ void WriteTables(const QString& path, const sSysPaths& paths, const std::set<std
         insert.Bind("name", FromCp1252(name));
         insert.Run();
     }
-    db.Exec("COMMIT");
 }
 
 } // namespace
@@ -205,21 +199,68 @@ void WriteSysConfigFile(const QString& path, const sSysPaths& paths, const std::
     if (!QDir().mkpath(target.absolutePath()))
         throw cxDatabaseError("Cannot create the folder " + target.absolutePath().toStdString());
 
-    // Reserve a unique name beside the file; SQLite then fills that (empty) file.
-    QTemporaryFile temporary(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        throw cxDatabaseError("Cannot create a file in " + target.absolutePath().toStdString() + ": "
-                              + temporary.errorString().toStdString());
-    temporary.setPermissions(target.exists() ? QFile::permissions(target.absoluteFilePath())
-                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    temporary.close();
-    WriteTables(temporary.fileName(), paths, probeTypes);
+    ReplaceDatabaseFile(target.absoluteFilePath(), 0644, [&](Db& db) { WriteTables(db, paths, probeTypes); });
+}
 
-    const QByteArray from = QFile::encodeName(temporary.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const std::error_code error(errno, std::generic_category());
-        throw cxDatabaseError("Cannot replace " + target.absoluteFilePath().toStdString() + ": " + error.message());
+QString sSysConfig::ResolvePath(const QString& folder) const
+{
+    return ResolveFolder(folder, ShellFolders(), ProgramBaseName);
+}
+
+void LocateSysConfig(sSysConfig& config, const QString& programPath, const QString& currentDir)
+{
+    config.ProgramBaseName = ProgramBaseNameOf(programPath);
+    const sShellFolders folders = SystemShellFolders();
+    config.CommonDocumentsFolder = folders.CommonDocuments;
+    config.DocumentsFolder = folders.Documents;
+    config.CommonAppDataFolder = folders.CommonAppData;
+    config.AppDataFolder = folders.AppData;
+    config.SysDatabasePath = LocateSysDatabasePath(folders, config.ProgramBaseName, currentDir);
+}
+
+bool ReadSysConfig(sSysConfig& config)
+{
+    if (!QFileInfo(config.SysDatabasePath).isFile())
+        return true;
+    const sSysConfig before = config;
+    try {
+        Db db(config.SysDatabasePath, Db::eOpen::ReadOnly);
+        if (const std::optional<sSysPaths> paths = ReadSysPaths(db)) {
+            config.WTKFFolder = config.LastWTKFFolder = paths->WTKFFiles;
+            config.PNQFolder = config.LastPNQFolder = paths->PNQFiles;
+            config.ACDFolder = config.LastACDFolder = paths->ACDFiles;
+            config.PRBFolder = paths->PRBFiles;
+            config.OstraPortName = paths->OstraPort;
+            config.TellurPortName = paths->TellurPort;
+            if (paths->TellurBaudrate) {
+                config.LoggerMaxBaudRate = DecodeMaxBaudRate(*paths->TellurBaudrate);
+                config.LoggerHandshake = DecodeHandshake(*paths->TellurBaudrate);
+            }
+        }
+        for (const std::string& name : ReadSysProbeTypes(db))
+            config.ProbeTypes.insert(name);
+        return true;
+    } catch (const cxDatabaseError&) {
+        config.ProbeTypes.clear();
+        config.WTKFFolder = before.WTKFFolder;
+        config.PNQFolder = before.PNQFolder;
+        config.ACDFolder = before.ACDFolder;
+        config.PRBFolder = before.PRBFolder;
+        config.OstraPortName = before.OstraPortName;
+        config.TellurPortName = before.TellurPortName;
+        return false;
     }
-    temporary.setAutoRemove(false);
+}
+
+void WriteSysConfig(const sSysConfig& config, const QString& ostraPort, const QString& tellurPort)
+{
+    sSysPaths paths;
+    paths.WTKFFiles = config.WTKFFolder;
+    paths.PNQFiles = config.PNQFolder;
+    paths.ACDFiles = config.ACDFolder;
+    paths.PRBFiles = config.PRBFolder;
+    paths.OstraPort = ostraPort;
+    paths.TellurPort = tellurPort;
+    paths.TellurBaudrate = EncodeTellurBaudrate(config.LoggerMaxBaudRate, config.LoggerHandshake);
+    WriteSysConfigFile(config.SysDatabasePath, paths, config.ProbeTypes);
 }

@@ -1,6 +1,7 @@
 #include "controls/FileDialogs.h"
 
 #include "controls/Popupmsg.h"
+#include "platform/FileText.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -30,13 +31,21 @@ bool IsReadOnlyFile(const QString& fileName)
 
 QString RunQtDialog(const sFileDialog& request, const QString& folder, const QString& fileName)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QString(), folder, QtFileFilter(request.Filter));
-    if (request.Mode == sFileDialog::eMode::Save) {
+    QFileDialog dialog(QApplication::activeWindow(), request.Title, folder, QtFileFilter(request.Filter));
+    switch (request.Mode) {
+    case sFileDialog::eMode::Save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
+        break;
+    case sFileDialog::eMode::Open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case sFileDialog::eMode::Folder:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
     dialog.setDefaultSuffix(request.DefaultExt);
     if (!fileName.isEmpty())
@@ -67,9 +76,7 @@ QString ShowFileDialog(const sFileDialog& dialog)
         const QString chosen = RunQtDialog(dialog, folder, fileName);
         if (chosen.isEmpty() || !dialog.RefuseReadOnly || !IsReadOnlyFile(chosen))
             return chosen;
-        PopupWarning(QApplication::translate("FileDialogs",
-                                             "%1\nThis file is set to read-only.\nTry again with a different file name.")
-                         .arg(chosen));
+        PopupWarning(TextWithFileName(10233, chosen));
         folder = QFileInfo(chosen).absolutePath();
         fileName = QFileInfo(chosen).fileName();
     }

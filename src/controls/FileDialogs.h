@@ -9,13 +9,17 @@
 
 // One file dialog as the program puts it to the user.
 struct sFileDialog {
-    enum class eMode { Open, Save };
+    // Open: an existing file; Save: a file name to write; Folder: an existing folder.
+    enum class eMode { Open, Save, Folder };
 
     eMode Mode = eMode::Open;
+    // The dialog's caption; empty: the system's own.
+    QString Title;
     // "description|pattern|description|pattern", as the string table holds it
     // ("PNQ-File (*.pnq)|*.pnq").
     QString Filter;
-    // The folder the dialog starts in; empty: where the system puts it.
+    // The folder the dialog starts in (a folder dialog: the folder it selects first); empty: where
+    // the system puts it.
     QString InitialDir;
     // The file name proposed (a save dialog); a full path names its own folder.
     QString FileName;

@@ -24,7 +24,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 class coTellur : public coLineCommThread {
 public:
@@ -246,12 +246,25 @@ public:
         void EnableCancel(bool enable) const;
         double OwnerMaxResistance() const;
 
+        // The counting modes (all but 1 and 3): they store into the data sets.
+        bool IsCounting() const { return Mode != 1 && Mode != 3; }
+        // A measurement line of a counting read: stored (or passed over as a repeat of one stored
+        // before the request last went out), with its progress step; false when the line is no
+        // measurement line.
+        bool TakeMeasurementLine(const std::string& line);
+
         // Cancel was switched on by a reply time-out; a request built again after it leaves it on.
         bool CancelKeptOn = false;
-        // Measurement lines stored in this run before the request last went out, and since: a
-        // logger that answers a request sent again with lines it sent before stores them once.
-        std::unordered_set<std::string> StoredBeforeRequest;
-        std::unordered_set<std::string> StoredSinceRequest;
+        // The measurement lines stored in this run, each with how often; and of those, how many
+        // of each a logger that answers the request sent again may still repeat (as many as were
+        // stored before the request last went out; a reading whose line equals an earlier one's
+        // is stored all the same).
+        std::unordered_map<std::string, int> StoredLines;
+        std::unordered_map<std::string, int> RepeatsToDrop;
+        // The handshake has had the counting read since its request last went out: the logger's
+        // answer may be cut short, and an OK on the line may be the handshake's. Such an OK is
+        // passed over; once the line is quiet the read's request goes out again.
+        bool RequestDue = false;
     };
 
     // -----------------------------------------------------------------------------------------
@@ -406,7 +419,9 @@ public:
     // range: 0 minutes, 1 hours, 2 days; interval counts in that unit; overwrite: what a full
     // memory does (true overwrite the oldest, false stop logging); clearFirst clears the memory
     // (ClearCmd.All as the last ClearMemory left it) after the stop; startTime 0 starts now,
-    // another time starts then. The probe set-up is what the caller wrote into ProbeSet.
+    // another time starts then. The probe set-up is what the caller wrote into ProbeSet. A start
+    // time (or, below, a clock time) that has no local time fails the list before anything is
+    // sent.
     void StartLogging(int range, int interval, bool overwrite, bool clearFirst, std::time_t startTime);
     // As StartLogging, and sets the logger clock first: to clockTime when clockIsAbsolute, else to
     // the PC clock minus clockTime seconds, taken when the request is built.
@@ -432,7 +447,8 @@ public:
     // with no probe logged would move it and store nothing: it fails before anything is sent.
     void UploadMeasurements(int mode, int baudRate);
     // Hands the data sets of the last upload to the caller (none for a probe that was not
-    // logged) and empties the slots; a second call yields none.
+    // logged) and empties the slots; a second call yields none. While a list still runs it hands
+    // back none and leaves the list alone.
     void TakeUploadedData(std::unique_ptr<coTellurACDFile>& data1, std::unique_ptr<coTellurACDFile>& data2);
     // The fast check: START_FAST, a 2 s pause after OK, a handshake that waits while the check
     // runs, the last measurement and the counts. withSetup first clears the memory and sends
@@ -470,6 +486,8 @@ public:
     coSLDCmdList MeasureOnceList;
     // An upload refused before it reaches the logger.
     coSLDCmdList UploadRefusedList;
+    // A start or clock time that has no local time, refused before anything reaches the logger.
+    coSLDCmdList StartRefusedList;
 
     // The command objects, each living as long as the connection object.
     cmdBusy Busy{DefaultTimeout};
@@ -488,6 +506,7 @@ public:
     cmdStop StopCmd;
     cmdMark Mark{&Version};
     cmdFailure UploadRefusal;
+    cmdFailure StartRefusal;
 
 private:
     // Sets up what StartLogging and StartLoggingSetClock share.
@@ -506,6 +525,8 @@ private:
     void Announce(int total, bool totalFirst = false);
     // Posts list and keeps its token (0 when refused).
     void Post(coSLDCmdList& list);
+    // Posts a start list, or when its times are not possible the start refusal.
+    void PostStart(coSLDCmdList& list, bool possible);
 
     ciProgress::ListToken Posted = 0;
 };

@@ -23,10 +23,11 @@ int coTellur::cmdRTC::BuildRequest(std::string& request, bool& resend)
         return cmdBusy::BuildRequest(request, resend);
     if (SetMode) {
         // Built anew on every resend, so that a time relative to the PC clock follows it. A time
-        // without local time (before 1970) sets the PC's time.
-        const std::time_t now = Now();
-        const std::tm local = LocalTimeOr(AbsoluteTime ? Time : now - Time, now);
-        FormatTm(request, "CLOCK %d,%m,%Y,%H,%M,%S\r", &local);
+        // without local time (before 1970) is an impossible request.
+        const std::optional<std::tm> local = LocalTime(AbsoluteTime ? Time : Now() - Time);
+        if (!local)
+            throw InvalidSetting();
+        FormatTm(request, "CLOCK %d,%m,%Y,%H,%M,%S\r", &*local);
     } else {
         request = "CLOCK\r";
     }

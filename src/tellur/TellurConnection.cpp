@@ -1,6 +1,9 @@
 // The connection object: its fixed command lists and its operations.
 #include "tellur/Tellur.h"
 
+#include "tellur/ReplyText.h"
+
+#include "data/LocalTime.h"
 #include "platform/Strings.h"
 
 #include <chrono>
@@ -17,6 +20,12 @@ bool MovesReadMark(int mode)
     return mode == 0 || mode == 2 || mode == 7 || mode == 9;
 }
 
+// A start time (0: now) that the logger can be given.
+bool IsPossibleStart(std::time_t startTime)
+{
+    return startTime == 0 || LocalTime(startTime).has_value();
+}
+
 } // namespace
 
 coTellur::coTellur()
@@ -24,8 +33,7 @@ coTellur::coTellur()
     // Loaded here on the user-interface thread, before any worker shows one.
     ProgressTexts();
     ProbeSet.SetMode = true;
-    UploadRefusal.Message = "The logger logs no probe: no measurement was read, and the logger's read mark was "
-                            "not moved";
+    UploadRefusal.Message = LoadStrA(10231);
 
     LoggerStatusList = {&Busy, &Status, &Version, &ProbeGet, &RunTime, &Clock, &Read, &Mark};
     CheckLoggerList = {&Busy, &Version, &Status, &Read, &Mark};
@@ -44,6 +52,7 @@ coTellur::coTellur()
     ClearMemoryList = {&ClearCmd};
     MeasureOnceList = {&Busy, &ClearCmd, &ProbeSet, &StartCmd, &Busy, &StopCmd};
     UploadRefusedList = {&UploadRefusal};
+    StartRefusedList = {&StartRefusal};
 }
 
 coTellur::~coTellur()
@@ -57,7 +66,8 @@ void coTellur::SetTiming(ciTiming* timing)
 {
     cmdBase* commands[] = {&Busy,    &OkDelay,  &Status,   &Version,  &ProbeGet, &ProbeSet,
                            &Read,    &UploadBaudrate,      &DefaultBaudrate,     &Clock,
-                           &RunTime, &StartCmd, &ClearCmd, &StopCmd,  &Mark,     &UploadRefusal};
+                           &RunTime, &StartCmd, &ClearCmd, &StopCmd,  &Mark,     &UploadRefusal,
+                           &StartRefusal};
     for (cmdBase* command : commands)
         command->Timing = timing;
 }
@@ -101,6 +111,15 @@ void coTellur::Post(coSLDCmdList& list)
     Posted = PostCommandList(&list, &token) == 0 ? token : 0;
 }
 
+void coTellur::PostStart(coSLDCmdList& list, bool possible)
+{
+    if (possible)
+        return Post(list);
+    // The failure an impossible request form gives, before anything reaches the logger.
+    StartRefusal.Message = tellurtext::InvalidSetting().Message;
+    Post(StartRefusedList);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Operations
 
@@ -129,7 +148,7 @@ void coTellur::StartLogging(int range, int interval, bool overwrite, bool clearF
     PrepareStart(range, interval, overwrite, startTime);
     coSLDCmdList& list = clearFirst ? StartClearList : StartList;
     Announce(list.Count() + 1, true);
-    Post(list);
+    PostStart(list, IsPossibleStart(startTime));
 }
 
 void coTellur::StartLoggingSetClock(int range, int interval, bool overwrite, bool clearFirst,
@@ -143,7 +162,8 @@ void coTellur::StartLoggingSetClock(int range, int interval, bool overwrite, boo
     Clock.SetMode = true;
     coSLDCmdList& list = clearFirst ? StartSetClockClearList : StartSetClockList;
     Announce(list.Count() + 1, true);
-    Post(list);
+    const std::time_t clock = clockIsAbsolute ? clockTime : Clock.Timing->Now() - clockTime;
+    PostStart(list, IsPossibleStart(startTime) && LocalTime(clock).has_value());
 }
 
 void coTellur::StopLogging(bool now)
@@ -260,7 +280,8 @@ void coTellur::TakeUploadedData(std::unique_ptr<coTellurACDFile>& data1, std::un
 {
     data1.reset();
     data2.reset();
-    if (!FinishRunningList())
+    // The read may still be filling them.
+    if (IsListRunning())
         return;
     data1 = std::move(Read.Data1);
     data2 = std::move(Read.Data2);

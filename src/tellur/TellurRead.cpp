@@ -17,6 +17,12 @@ coSerialLineDriver::cxCommandFailed ParseFailure(const std::string& line)
     return coSerialLineDriver::cxCommandFailed(LoadStrA(10013) + line);
 }
 
+// A reply word of the read: OK, WAIT or ERROR anywhere in the line.
+bool IsReplyWord(const std::string& line)
+{
+    return Contains(line, "OK") || Contains(line, "WAIT") || Contains(line, "ERROR");
+}
+
 // The six measured values of one probe, in their order on the line.
 bool ParseProbeValues(rsProbeMeasurement& m, std::string& line)
 {
@@ -34,8 +40,9 @@ int coTellur::cmdRead::Prepare(coSerialLineDriver* driver, bool starting)
 {
     cmdBusy::Prepare(driver, starting);
     CancelKeptOn = false;
-    StoredBeforeRequest.clear();
-    StoredSinceRequest.clear();
+    StoredLines.clear();
+    RepeatsToDrop.clear();
+    RequestDue = false;
     return 0;
 }
 
@@ -45,8 +52,8 @@ int coTellur::cmdRead::BuildRequest(std::string& request, bool& resend)
         return cmdBusy::BuildRequest(request, resend);
     PendingOks = 0;
     WaitSeen = false;
-    StoredBeforeRequest.merge(StoredSinceRequest);
-    StoredSinceRequest.clear();
+    RequestDue = false;
+    RepeatsToDrop = StoredLines;
     BuildReadRequest(request);
     if (Active)
         ShowReadText(0);
@@ -90,6 +97,11 @@ int coTellur::cmdRead::ParseReply(std::string& line, int length, bool& resend)
         // A silent link stays cancellable, also while the request goes out again.
         EnableCancel(true);
         CancelKeptOn = true;
+        if (RequestDue && !Waiting) {
+            // Nothing more is on its way: the read is asked for again.
+            resend = true;
+            return 1;
+        }
         if (WaitSeen) {
             // The logger said WAIT: a time-out only means it is still busy.
             resend = false;
@@ -98,9 +110,21 @@ int coTellur::cmdRead::ParseReply(std::string& line, int length, bool& resend)
     } else {
         CancelKeptOn = false;
     }
+    // While the handshake has a counting read, the logger may still be sending the read's
+    // measurements: they are stored all the same.
+    if (Waiting && length > 0 && IsCounting()) {
+        StripLineFeed(line);
+        if (!IsReplyWord(line) && TakeMeasurementLine(line)) {
+            resend = false;
+            return 1;
+        }
+    }
+    const bool handshakeHadIt = Waiting;
     if (CheckBusyReply(line, length, resend, WaitSeen)) {
-        // A busy marker after WAIT: the logger has dropped the read. The handshake gets its
-        // replies, and the request goes out again afterwards.
+        // A busy marker, also after WAIT: the logger may have dropped the read. The handshake
+        // gets its replies, and the request goes out again afterwards.
+        if (IsCounting() && (handshakeHadIt || Waiting))
+            RequestDue = true;
         if (Waiting)
             WaitSeen = false;
         return 1;
@@ -129,6 +153,10 @@ int coTellur::cmdRead::ParseCounted(const std::string& line, bool& resend)
     resend = false;
     if (Contains(line, "OK")) {
         EnableCancel(true);
+        // An OK after the handshake had the read may be the handshake's own: the read has not
+        // ended until its request went out again and was answered.
+        if (RequestDue)
+            return 1;
         if (PendingOks > 0) {
             --PendingOks;
             return 1;
@@ -148,25 +176,35 @@ int coTellur::cmdRead::ParseCounted(const std::string& line, bool& resend)
         resend = !WaitSeen;
         return 1;
     }
-    if (StoredBeforeRequest.count(line) != 0)
-        return 1;
-    if (!ParseMeasurementLine(line)) {
+    if (!TakeMeasurementLine(line)) {
         EnableCancel(true);
         throw ParseFailure(line);
     }
-    StoredSinceRequest.insert(line);
+    return 1;
+}
+
+bool coTellur::cmdRead::TakeMeasurementLine(const std::string& line)
+{
+    if (const auto repeat = RepeatsToDrop.find(line); repeat != RepeatsToDrop.end() && repeat->second > 0) {
+        --repeat->second;
+        return true;
+    }
+    if (!ParseMeasurementLine(line))
+        return false;
+    ++StoredLines[line];
     if (Active && Driver) {
         Driver->Step(-1, -1);
         ++ReadCount;
         ShowReadText(ReadCount);
     }
-    return 1;
+    return true;
 }
 
 bool coTellur::cmdRead::ParseMeasurementLine(std::string line)
 {
     bool parsed = true;
-    coTellurACDFile* const data[2] = {Data1.get(), Data2.get()};
+    // The data sets of an upload stay here until taken: only a counting read stores into them.
+    coTellurACDFile* const data[2] = {IsCounting() ? Data1.get() : nullptr, IsCounting() ? Data2.get() : nullptr};
     const rsProbe* const refs[2] = {ProbeRef1, ProbeRef2};
     for (int p = 0; p < 2; ++p) {
         rsProbeMeasurement& values = LastValues[p];

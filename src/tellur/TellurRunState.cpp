@@ -3,6 +3,7 @@
 
 #include "tellur/ReplyText.h"
 
+#include "data/LocalTime.h"
 #include "data/Stdsreallocale.h"
 #include "data/Tokenizer.h"
 
@@ -26,6 +27,17 @@ std::string MinuteText(const char* format, std::time_t t, std::time_t now)
     return text;
 }
 
+// "d,m,Y,H,M" of a time to the minute, local; a time without local time is an impossible request.
+std::string StartTimeText(const char* format, std::time_t t)
+{
+    const std::optional<std::tm> local = LocalTime(t);
+    if (!local)
+        throw InvalidSetting();
+    std::string text;
+    FormatTm(text, format, &*local);
+    return text;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -41,11 +53,9 @@ int coTellur::cmdStart::BuildRequest(std::string& request, bool& resend)
     case 0: request = "START\r"; break;
     case 1: request = "START_NOW\r"; break;
     case 2: request = "START_FAST\r"; break;
-    case 3: {
-        const std::time_t now = Now();
-        request = MinuteText("START %d,%m,%Y,%H,%M\r", AbsoluteTime ? Time : now - Time, now);
+    case 3:
+        request = StartTimeText("START %d,%m,%Y,%H,%M\r", AbsoluteTime ? Time : Now() - Time);
         break;
-    }
     default: throw InvalidSetting();
     }
     if (Active)

@@ -2,11 +2,13 @@
 // windows of a PNQ file named on the command line. Set TARVOS_SCREENSHOT to a folder to keep the
 // pictures (docs/main-window*.png and docs/data-windows.png are made this way).
 #include "app/MAIN.h"
+#include "app/about.h"
 #include "app/PortList.h"
 #include "controls/Popupmsg.h"
 #include "data/Support.h"
 #include "tellurui/CHILDWIN.h"
 
+#include "ModalDialog.h"
 #include "TestHome.h"
 
 #include <QApplication>
@@ -15,7 +17,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -86,6 +90,28 @@ TEST(Screenshot, DataWindowsOfAPnqFileOnTheCommandLine)
     const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
     if (!folder.isEmpty()) {
         EXPECT_TRUE(shot.save(folder + "/data-windows.png"));
+    }
+}
+
+TEST(Screenshot, AboutBoxWithTheConfigurationFile)
+{
+    TestHome home;
+    PopupRecorder popups;
+    TMainForm form(std::make_unique<coFixedPortList>(QStringList{"/dev/ttyS0"}), home.ProgramPath(), {});
+    form.Config.SysDatabasePath = "/home/engineer/.config/Tarvos/Tarvos.tarv";
+    QImage shot;
+    WhenModal<TAboutBox>([&](TAboutBox& box) {
+        QApplication::processEvents();
+        EXPECT_EQ(box.findChild<QLineEdit*>("cfgFile")->text(), form.Config.SysDatabasePath);
+        shot = box.grab().toImage();
+        box.findChild<QPushButton*>("OKButton")->click();
+    });
+    form.HelpAbout1Execute();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(popups.Requests().empty());
+    const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(shot.save(folder + "/about-box.png"));
     }
 }
 

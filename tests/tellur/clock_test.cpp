@@ -23,10 +23,21 @@ TEST_F(Clock, RelativeTimeFollowsThePcClockOnEveryRequest)
     EXPECT_EQ(Requests(Run(tellur.Clock, {"OK"})), (Journal{"-> CLOCK 05,03,2024,14,30,20\r"}));
     tellur.Clock.Time = 3600;
     EXPECT_EQ(Requests(Run(tellur.Clock, {"OK"})), (Journal{"-> CLOCK 05,03,2024,13,30,20\r"}));
-    // A time before 1970 has no local time: the PC's time is set.
-    tellur.Clock.AbsoluteTime = true;
-    tellur.Clock.Time = -86400;
-    EXPECT_EQ(Requests(Run(tellur.Clock, {"OK"})), (Journal{"-> CLOCK 05,03,2024,14,30,20\r"}));
+}
+
+TEST_F(Clock, TimeWithoutLocalTimeFailsBeforeAnythingIsWritten)
+{
+    tellur.Clock.SetMode = true;
+    const struct {
+        bool absolute;
+        std::time_t time;
+    } cases[] = {{true, -86400}, {true, -1}, {false, timing.Clock + 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        tellur.Clock.AbsoluteTime = c.absolute;
+        tellur.Clock.Time = c.time;
+        EXPECT_EQ(Run(tellur.Clock, {}), (Journal{"failed Internal Error 104:22: Invalid argument"}));
+    }
 }
 
 TEST_F(Clock, ChangingLineWaitsThroughTimeOutsWithoutSendingAgain)

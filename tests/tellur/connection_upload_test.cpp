@@ -97,9 +97,9 @@ TEST_F(Uploads, EveryReadModeAtBothRatesGivesTheLoggersReadings)
     // From reading 10 (5 March 2009 10:00) to reading 20; a new mark at reading 36.
     const sModeCase cases[] = {
         {0, "READ", 40, 8, -2, 8, 47},
-        {1, "READ_FIRST", 0, 1, 1, 1, 39},
+        {1, "READ_FIRST", 0, 0, 1, 1, 39}, // the single reads store into no data set
         {2, "READ_ALL", 0, 48, -3, 48, 47},
-        {3, "READ_LAST", 47, 1, 1, 1, 39},
+        {3, "READ_LAST", 47, 0, 1, 1, 39},
         {4, "READ_U", 40, 8, -2, 8, 39},
         {5, "READ_U 01,01,1970,01,00", 0, 48, -3, 48, 39},
         {6, "READ_U 05,03,2009,10,00", 10, 38, -1, 48, 39},
@@ -124,13 +124,11 @@ TEST_F(Uploads, EveryReadModeAtBothRatesGivesTheLoggersReadings)
             ASSERT_EQ(events.back(), "ListCompleted");
             EXPECT_EQ(events[2], "SetTotal " + std::to_string(c.total));
             // READ_FIRST and READ_LAST read their one line without a step of its own.
-            const bool single = c.mode == 1 || c.mode == 3;
-            const size_t counted = single ? 0 : c.count;
-            EXPECT_EQ(std::count(events.begin(), events.end(), "Step"), static_cast<long>(3 + counted));
+            EXPECT_EQ(std::count(events.begin(), events.end(), "Step"), static_cast<long>(3 + c.count));
             const std::string lastText = c.expectedCount == -1
-                                             ? "text Reading measurement " + std::to_string(counted)
-                                             : "text Reading measurement " + std::to_string(counted) + " of " +
-                                                   std::to_string(c.count);
+                                             ? "text Reading measurement " + std::to_string(c.count)
+                                             : "text Reading measurement " + std::to_string(c.count) + " of " +
+                                                   std::to_string(t.Read.ExpectedCount);
             EXPECT_TRUE(listener.Has(lastText)) << lastText;
             EXPECT_EQ(Served(4, 16), (std::vector<std::string>{"OK", "BUSY", "SETUP_BAUDRATE " + std::to_string(rate),
                                                                c.request}));
@@ -207,8 +205,9 @@ TEST_F(Uploads, DataSetsNobodyTookGiveWayToTheNextUpload)
     t.Read.ExpectedCount = t.Status.NewCount;
     EXPECT_EQ(RunOperation([](coTellur& o) { o.UploadMeasurements(4, 9600); }).back(), "ListCompleted");
     ASSERT_EQ(t.Read.Data1->Measurements.size(), 8u);
-    t.Read.ExpectedCount = 1;
-    EXPECT_EQ(RunOperation([](coTellur& o) { o.UploadMeasurements(3, 9600); }).back(), "ListCompleted");
+    t.Read.ExpectedCount = -1;
+    t.Read.From = ReadingTime(47);
+    EXPECT_EQ(RunOperation([](coTellur& o) { o.UploadMeasurements(6, 9600); }).back(), "ListCompleted");
     std::unique_ptr<coTellurACDFile> data1, data2;
     t.TakeUploadedData(data1, data2);
     ASSERT_TRUE(data1 && data2);

@@ -3,6 +3,7 @@
 
 #include "data/Support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -269,6 +270,96 @@ TEST_F(Read, RequestSentAgainStoresRepeatedLinesOnce)
     // The next run is a new read: the same lines are stored again.
     Run(read, {l1, "OK"});
     EXPECT_EQ(Stored1(), 4u);
+}
+
+TEST_F(Read, ReadingsWithTheSameLineAroundAResendAreAllStored)
+{
+    // Same minute, both probes out of range: two readings give the same line.
+    const std::string a = "OL,OL,OL,OL,OL,OL,OL,OL,OL,OL,OL,OL,05,03,2024,14,30,12.6,0";
+    const std::string b = Measurement(31);
+    const struct {
+        const char* name;
+        std::vector<sReply> replies;
+        size_t stored;
+        int requests;
+    } cases[] = {
+        {"the logger streams again from the start", {a, kTimeOut, a, a, b, "OK"}, 3, 2},
+        {"two resends", {a, kTimeOut, a, a, kTimeOut, a, a, b, "OK"}, 3, 3},
+        {"the same line three times", {a, a, kTimeOut, a, a, a, b, "OK"}, 4, 2},
+        {"nothing stored before the resend", {kTimeOut, a, a, b, "OK"}, 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttachDataSets(2, 3);
+        const Journal journal = Run(read, c.replies);
+        EXPECT_EQ(journal.back(), "done");
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "-> READ_ALL\r"), c.requests);
+        EXPECT_EQ(Stored1(), c.stored);
+        EXPECT_EQ(Stored2(), c.stored);
+    }
+}
+
+// However WAIT, busy markers and the lines mix, the lines that arrive are stored, and no OK that
+// may be the handshake's ends the read: it asks again once the line is quiet.
+TEST_F(Read, BusyMarkerAmongTheLinesLosesNoReading)
+{
+    std::vector<sReply> lines;
+    for (int minute = 1; minute <= 6; ++minute)
+        lines.push_back(Measurement(minute));
+    const auto join = [](std::initializer_list<std::vector<sReply>> parts) {
+        std::vector<sReply> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<sReply> first2(lines.begin(), lines.begin() + 2), last4(lines.begin() + 2, lines.end());
+    // The handshake after a marker: its OK answered, BUSY answered with the idle state.
+    const std::vector<sReply> handshake = {"OK", "0"};
+    const struct {
+        const char* name;
+        std::vector<sReply> replies;
+    } cases[] = {
+        // The read's own OK arrives while the handshake has the command; a stale OK follows.
+        {"WAIT, marker, lines, OK", join({{"WAIT", "IN PROGRESS"}, lines, {"OK", "OK", "0", "OK", "0", "OK"},
+                                          {kTimeOut}, lines, {"OK"}})},
+        {"marker first, then WAIT", join({{"IN PROGRESS", "WAIT"}, lines, handshake, {"OK", kTimeOut}, lines, {"OK"}})},
+        {"marker between the lines", join({first2, {"IN PROGRESS"}, last4, handshake, {kTimeOut}, lines, {"OK"}})},
+        {"the logger dropped the read", join({{"WAIT", "IN PROGRESS"}, handshake, {"OK", kTimeOut}, lines, {"OK"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttachDataSets(0, 6);
+        const Journal journal = Run(read, c.replies);
+        EXPECT_EQ(journal.back(), "done");
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "-> READ\r"), 2);
+        EXPECT_EQ(Stored1(), 6u);
+        EXPECT_EQ(Stored2(), 6u);
+        ASSERT_EQ(Stored1(), 6u);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(read.Data1->MeasurementInfos[static_cast<size_t>(k)].Time, LocalTimeOf(2024, 3, 5, 14, k + 1));
+    }
+}
+
+TEST_F(Read, SingleReadsStoreIntoNoDataSet)
+{
+    // An upload's data sets that nobody took yet, then the status read's last reading.
+    AttachDataSets(2, 1);
+    Run(read, {Measurement(1), "OK"});
+    ASSERT_EQ(Stored1(), 1u);
+    rsProbe other = Certificate(1);
+    other.InitialThickness = 250.0;
+    read.ProbeRef1 = &other;
+    for (const unsigned mode : {1u, 3u}) {
+        SCOPED_TRACE(mode);
+        read.Mode = mode;
+        EXPECT_EQ(Run(read, {Measurement(2)}).back(), "done");
+        EXPECT_EQ(Stored1(), 1u);
+        EXPECT_EQ(Stored2(), 1u);
+        // Its derived values come from the probe it refers to, as without data sets.
+        rsProbeMeasurement expected = read.LastValues[0];
+        ComputeDerivedValues(expected, other, kDefaultMaxResistance);
+        EXPECT_DOUBLE_EQ(read.LastValues[0].Thickness, expected.Thickness);
+    }
 }
 
 TEST_F(Read, ErrorResendAfterDataSwitchesCancelOffAgain)

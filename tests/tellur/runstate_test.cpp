@@ -16,8 +16,7 @@ TEST_F(RunState, StartRequestsByMode)
     const std::time_t at = LocalTimeOf(2024, 3, 5, 9, 7, 45);
     for (const sCase c : {sCase{0, false, 0, "START\r"}, {1, false, 0, "START_NOW\r"},
                           {3, true, at, "START 05,03,2024,09,07\r"}, {3, false, 0, "START 05,03,2024,14,30\r"},
-                          {3, false, 7200, "START 05,03,2024,12,30\r"},
-                          {3, false, timing.Clock + 3600, "START 05,03,2024,14,30\r"}}) {
+                          {3, false, 7200, "START 05,03,2024,12,30\r"}}) {
         SCOPED_TRACE(c.request);
         tellur.StartCmd.Mode = c.mode;
         tellur.StartCmd.AbsoluteTime = c.absolute;
@@ -54,6 +53,14 @@ TEST_F(RunState, ModeWithoutRequestFailsBeforeAnythingIsWritten)
     EXPECT_EQ(Run(tellur.StartCmd, {}), (Journal{"failed Internal Error 104:22: Invalid argument"}));
     tellur.StopCmd.Mode = -1;
     EXPECT_EQ(Run(tellur.StopCmd, {}), (Journal{"failed Internal Error 104:22: Invalid argument"}));
+    // A start time that has no local time (before 1970) is no request either.
+    tellur.StartCmd.Mode = 3;
+    for (const auto& [absolute, time] : {std::pair{true, std::time_t{-60}}, {false, timing.Clock + 3600}}) {
+        SCOPED_TRACE(time);
+        tellur.StartCmd.AbsoluteTime = absolute;
+        tellur.StartCmd.Time = time;
+        EXPECT_EQ(Run(tellur.StartCmd, {}), (Journal{"failed Internal Error 104:22: Invalid argument"}));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -135,6 +135,24 @@ TEST_F(SimTest, WaitLinesComeBeforeTheData)
     ExpectNoMoreLines();
 }
 
+TEST_F(SimTest, NoteLinesFollowTheWaitLinesAndTheRequestIsCarriedOut)
+{
+    SimulatorConfig config = WithFaults(WithReadings(2), {"READ=note:IN PROGRESS|//", "READ=wait"});
+    config.waitPauseMs = 1;
+    Start(config);
+    const std::vector<std::string> reply = Ask("READ", 6);
+    ASSERT_EQ(reply.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(reply.begin(), reply.begin() + 3),
+              (std::vector<std::string>{"WAIT", "IN PROGRESS", "//"}));
+    pp::MeasurementLine parsed;
+    EXPECT_TRUE(pp::ParseMeasurementLine(reply[3], parsed));
+    EXPECT_TRUE(pp::ParseMeasurementLine(reply[4], parsed));
+    EXPECT_EQ(reply[5], "OK");
+    ExpectNoMoreLines();
+    // The read was carried out: the mark has moved past both readings.
+    EXPECT_EQ(AskOne("READ"), "OK");
+}
+
 TEST_F(SimTest, CorruptedMeasurementLineFailsTheProgramsParse)
 {
     Start(WithFaults(WithReadings(3), {"READ_ALL=corrupt:2"}));
@@ -243,6 +261,7 @@ TEST(FaultRules, WrittenFormsAreRead)
         {"TYPE=reply:\"X\"|OK", "TYPE", 1, 1, FaultKind::Reply, "\"X\"|OK", 1},
         {"@READ_U=hangup", "@READ_U", 1, 1, FaultKind::HangUp, "", 1},
         {"BUSY=busy", "BUSY", 1, 1, FaultKind::Busy, "IN PROGRESS", 1},
+        {"READ=note:IN PROGRESS|//", "READ", 1, 1, FaultKind::Note, "IN PROGRESS|//", 1},
     };
     for (const Case& c : cases) {
         const FaultRule rule = Rule(c.written);
@@ -260,7 +279,7 @@ TEST(FaultRules, MalformedFormsAreRefusedWithAReason)
 {
     for (const char* bad :
          {"STATUS", "=error", "STATUS=", "STATUS=explode", "STATUS#0=error", "STATUS#x=error",
-          "STATUS=wait:0", "STATUS=corrupt:x", "STATUS=silence:1", "#2=error"}) {
+          "STATUS=wait:0", "STATUS=corrupt:x", "STATUS=silence:1", "#2=error", "READ=note", "READ=note:"}) {
         std::string error;
         EXPECT_FALSE(ParseFaultRule(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

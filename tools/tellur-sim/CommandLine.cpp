@@ -316,6 +316,8 @@ std::string HelpText()
         "           busy[:TEXT]  TEXT in place of the reply (default IN PROGRESS; also ATE0, //)\n"
         "           reply:TEXT   TEXT in place of the reply, '|' between lines\n"
         "           wait[:N]     N WAIT lines before the reply (default 1), each followed by --wait-ms\n"
+        "           note:TEXT    TEXT before the reply (after any WAIT lines), '|' between lines; the\n"
+        "                        request is carried out\n"
         "           split        each reply line in two writes: through its CR, then its LF\n"
         "           corrupt[:N]  the N-th measurement line (default 1) loses its second half\n"
         "           hangup       the pseudo-terminal is closed; the logger is gone\n"

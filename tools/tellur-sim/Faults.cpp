@@ -14,12 +14,13 @@ struct KindName {
     FaultKind kind;
 };
 
-constexpr std::array<KindName, 8> kKinds = {{
+constexpr std::array<KindName, 9> kKinds = {{
     {"silence", FaultKind::Silence},
     {"error", FaultKind::Error},
     {"busy", FaultKind::Busy},
     {"reply", FaultKind::Reply},
     {"wait", FaultKind::Wait},
+    {"note", FaultKind::Note},
     {"split", FaultKind::Split},
     {"corrupt", FaultKind::Corrupt},
     {"hangup", FaultKind::HangUp},
@@ -48,6 +49,13 @@ bool ParseKind(std::string_view rhs, FaultRule& rule, std::string& error)
         rule.text = hasArgument ? std::string(argument) : "IN PROGRESS";
         return true;
     case FaultKind::Reply:
+        rule.text = std::string(argument);
+        return true;
+    case FaultKind::Note:
+        if (argument.empty()) {
+            error = "\"note\" takes the text sent";
+            return false;
+        }
         rule.text = std::string(argument);
         return true;
     case FaultKind::Wait:
@@ -111,6 +119,9 @@ FaultSet FaultPlan::Take(std::string_view request)
                 faults.replacement = rule;
         } else if (rule.kind == FaultKind::Wait) {
             faults.waitLines += rule.count;
+        } else if (rule.kind == FaultKind::Note) {
+            for (std::string& line : SplitAt(rule.text, '|'))
+                faults.noteLines.push_back(std::move(line));
         } else if (rule.kind == FaultKind::Split) {
             faults.split = true;
         } else if (rule.kind == FaultKind::Corrupt) {

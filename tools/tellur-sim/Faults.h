@@ -14,6 +14,8 @@
 //                   busy markers are "ATE0" and "//", and "// Changing" for a clock change)
 //     reply:TEXT    TEXT in place of the reply, not carried out; "|" separates lines
 //     wait[:N]      N "WAIT" lines (default 1) before the reply, each followed by the wait pause
+//     note:TEXT     TEXT before the reply, after any WAIT lines ("|" separates lines); the request
+//                   is carried out (a busy marker the logger sends while it goes on reading)
 //     split         every reply line goes out in two writes with the split pause between: up to
 //                   and including its CR, then its LF (with CR-only line ends: the text, then the CR)
 //     corrupt[:N]   the N-th measurement line of the reply (default 1) loses its second half; a
@@ -22,7 +24,7 @@
 //
 // Examples: STATUS=error, READ_ALL=wait:2, SETUP_PROBE 1#2x3=silence, *=split, READ=corrupt:3.
 // When several rules watch a request, all of them count it; of the kinds that replace the reply
-// the first rule given wins, and wait, split and corrupt combine with the rest.
+// the first rule given wins, and wait, note, split and corrupt combine with the rest.
 #pragma once
 
 #include "simcore/PseudoTerminal.h"
@@ -35,12 +37,12 @@
 
 namespace tellursim {
 
-enum class FaultKind { Silence, Error, Busy, Reply, Wait, Split, Corrupt, HangUp };
+enum class FaultKind { Silence, Error, Busy, Reply, Wait, Note, Split, Corrupt, HangUp };
 
 // The watch (key, first, times) and what goes wrong.
 struct FaultRule : simcore::FaultWatch {
     FaultKind kind = FaultKind::Silence;
-    std::string text; // busy and reply: the lines sent, "|" between them
+    std::string text; // busy, reply and note: the lines sent, "|" between them
     int count = 1;    // wait: WAIT lines; corrupt: which measurement line
     std::string written; // the rule as written, for the log
 
@@ -54,6 +56,7 @@ std::optional<FaultRule> ParseFaultRule(std::string_view written, std::string& e
 struct FaultSet {
     std::optional<FaultRule> replacement; // silence, error, busy, reply or hangup
     int waitLines = 0;
+    std::vector<std::string> noteLines; // after the WAIT lines, before the reply
     bool split = false;
     int corruptLine = 0;              // 1-based measurement line; 0: none
     std::vector<std::string> applied; // writtenRules of the rules that fired

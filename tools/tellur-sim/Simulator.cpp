@@ -208,6 +208,10 @@ void Simulator::Send(const Reply& reply, const FaultSet& faults)
         if (!SendLine("WAIT", faults.split) || !Pause(std::chrono::milliseconds(config_.waitPauseMs)))
             return;
     }
+    for (const std::string& note : faults.noteLines) {
+        if (!SendLine(note, faults.split))
+            return;
+    }
     for (const ReplyLine& line : reply.lines) {
         if (!SendLine(line.text, faults.split))
             return;

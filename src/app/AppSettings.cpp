@@ -1,0 +1,127 @@
+#include "app/AppSettings.h"
+
+#include "ui_AppSettings.h"
+
+#include "controls/FileDialogs.h"
+#include "controls/ModalResult.h"
+#include "data/Localization.h"
+#include "platform/Strings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The rest of text after a leading "marker\" or "marker/", or nothing when text does not start so.
+std::optional<QString> AfterMarker(const QString& text, const QString& marker)
+{
+    for (const QChar separator : {QLatin1Char('\\'), QLatin1Char('/')}) {
+        if (text.startsWith(marker + separator))
+            return text.mid(marker.size() + 1).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
+    return std::nullopt;
+}
+
+QString WithSeparator(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+QString BrowseStartFolder(const QString& text, const QString& programPath)
+{
+    const QString programFolder = QFileInfo(programPath).absolutePath();
+    if (const std::optional<QString> rest = AfterMarker(text, QStringLiteral(".")))
+        return WithSeparator(programFolder) + *rest;
+    if (const std::optional<QString> rest = AfterMarker(text, QStringLiteral("..")))
+        return WithSeparator(QFileInfo(programFolder).absolutePath()) + *rest;
+    return text;
+}
+
+TdlgAppSettings::TdlgAppSettings(AppLocalization& localization, const QString& programPath, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TdlgAppSettings>()), localization_(localization),
+      programPath_(programPath)
+{
+    ui->setupUi(this);
+    connect(ui->btnOK, &QPushButton::clicked, this, [this] {
+        btnOKClick();
+        done(mrOk);
+    });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(ui->btnBrowseWTKF, &QPushButton::clicked, this, &TdlgAppSettings::btnBrowseWTKFClick);
+    connect(ui->btnBrowsePNQ, &QPushButton::clicked, this, &TdlgAppSettings::btnBrowsePNQClick);
+    connect(ui->btnBrowseACD, &QPushButton::clicked, this, &TdlgAppSettings::btnBrowseACDClick);
+    connect(ui->btnBrowsePRB, &QPushButton::clicked, this, &TdlgAppSettings::btnBrowsePRBClick);
+}
+
+TdlgAppSettings::~TdlgAppSettings() = default;
+
+std::optional<sAppFolders> TdlgAppSettings::Execute(const sAppFolders& folders)
+{
+    ui->edFilesWTKF->setText(folders.WTKF);
+    ui->edFilesPNQ->setText(folders.PNQ);
+    ui->edFilesACD->setText(folders.ACD);
+    ui->edFilesPRB->setText(folders.PRB);
+    if (exec() != mrOk)
+        return std::nullopt;
+    return sAppFolders{ui->edFilesWTKF->text(), ui->edFilesPNQ->text(), ui->edFilesACD->text(),
+                       ui->edFilesPRB->text()};
+}
+
+void TdlgAppSettings::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TdlgAppSettings::reject()
+{
+    done(mrCancel);
+}
+
+void TdlgAppSettings::FormShow()
+{
+    ui->cboxLanguages->clear();
+    ui->cboxLanguages->addItems(localization_.GetLanguageList());
+    shownLanguage_ = localization_.SelectedIndex();
+    ui->cboxLanguages->setCurrentIndex(shownLanguage_);
+}
+
+void TdlgAppSettings::btnOKClick()
+{
+    const int selected = ui->cboxLanguages->currentIndex();
+    if (selected != shownLanguage_)
+        localization_.SelectLanguage(selected);
+}
+
+void TdlgAppSettings::btnBrowseWTKFClick()
+{
+    Browse(ui->edFilesWTKF, 10114);
+}
+
+void TdlgAppSettings::btnBrowsePNQClick()
+{
+    Browse(ui->edFilesPNQ, 10112);
+}
+
+void TdlgAppSettings::btnBrowseACDClick()
+{
+    Browse(ui->edFilesACD, 10111);
+}
+
+void TdlgAppSettings::btnBrowsePRBClick()
+{
+    Browse(ui->edFilesPRB, 10113);
+}
+
+void TdlgAppSettings::Browse(QLineEdit* edit, int captionId)
+{
+    sFileDialog dialog;
+    dialog.Mode = sFileDialog::eMode::Folder;
+    dialog.Title = LoadStr(captionId);
+    dialog.InitialDir = BrowseStartFolder(edit->text(), programPath_);
+    const QString chosen = RunFileDialog(dialog);
+    if (!chosen.isEmpty())
+        edit->setText(QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()));
+}

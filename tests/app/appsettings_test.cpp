@@ -1,0 +1,238 @@
+// The application settings dialog on its own (language choice, folder rows, Browse) and behind the
+// main window's Settings > Tarvos...
+#include "app/AppSettings.h"
+#include "controls/FileDialogs.h"
+#include "controls/ModalResult.h"
+#include "controls/Popupmsg.h"
+#include "data/Localization.h"
+#include "data/Support.h"
+#include "platform/LocaleRegistry.h"
+#include "platform/Strings.h"
+
+#include "FileDialogRecorder.h"
+#include "MainFormTesting.h"
+#include "ModalDialog.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BrowseStartFolder, DotFoldersStartFromTheProgramFolderOtherTextsStandAsTyped)
+{
+    const QString program = "/opt/tarvos/bin/Tarvos";
+    const struct {
+        const char* text;
+        const char* start;
+    } cases[] = {
+        {".\\PNQ", "/opt/tarvos/bin/PNQ"},
+        {"./PNQ", "/opt/tarvos/bin/PNQ"},
+        {".\\data\\PNQ", "/opt/tarvos/bin/data/PNQ"},
+        {"..\\PNQ", "/opt/tarvos/PNQ"},
+        {"../data/ACD", "/opt/tarvos/data/ACD"},
+        // The program folder itself, not the documents folder the dialogs resolve it against.
+        {"\\.\\WTKF", "\\.\\WTKF"},
+        {"/srv/wtkf", "/srv/wtkf"},
+        {".hidden", ".hidden"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrowseStartFolder(c.text, program), QString(c.start)) << c.text;
+}
+
+class AppSettingsDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        program_ = folder_.filePath("bin/Tarvos");
+        QDir().mkpath(folder_.filePath("bin"));
+        for (const char* code : {"ENU", "DEU"}) {
+            QFile library(program_ + "." + code);
+            ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+        }
+        localization_ = std::make_unique<AppLocalization>(SystemLanguages(), &registry_, program_, 1033);
+    }
+
+    std::optional<QString> Stored() const { return registry_.UserValue(program_); }
+
+    QTemporaryDir folder_;
+    QString program_;
+    MemoryLocaleRegistry registry_;
+    std::unique_ptr<AppLocalization> localization_;
+    const sAppFolders stored_{"\\.\\WTKF", ".\\PNQ", "/data/acd", "\\.\\PRB"};
+};
+
+TEST_F(AppSettingsDialog, ShowsTheLanguagesAndTheFoldersAsStoredAndOkHandsBackTheEditsUnchecked)
+{
+    // A stored code the start did not take: the list shows "User Default" as chosen.
+    registry_.User[program_] = "enu";
+    TdlgAppSettings dialog(*localization_, program_);
+    WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
+        EXPECT_EQ(shown.windowTitle(), "Application Settings");
+        auto* languages = shown.findChild<QComboBox*>("cboxLanguages");
+        ASSERT_EQ(languages->count(), 3);
+        EXPECT_EQ(languages->itemText(0), LoadStr(10186));
+        EXPECT_EQ(languages->currentIndex(), 0);
+        EXPECT_EQ(shown.findChild<QLineEdit*>("edFilesWTKF")->text(), "\\.\\WTKF");
+        EXPECT_EQ(shown.findChild<QLineEdit*>("edFilesPNQ")->text(), ".\\PNQ");
+        EXPECT_EQ(shown.findChild<QLineEdit*>("edFilesACD")->text(), "/data/acd");
+        EXPECT_EQ(shown.findChild<QLineEdit*>("edFilesPRB")->text(), "\\.\\PRB");
+        shown.findChild<QLineEdit*>("edFilesACD")->setText("not a folder at all");
+        shown.findChild<QPushButton*>("btnOK")->click();
+    });
+    const std::optional<sAppFolders> result = dialog.Execute(stored_);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, (sAppFolders{"\\.\\WTKF", ".\\PNQ", "not a folder at all", "\\.\\PRB"}));
+    // The language was left as it was: nothing was stored or removed.
+    EXPECT_EQ(Stored(), std::optional<QString>("enu"));
+}
+
+TEST_F(AppSettingsDialog, OkWithAnotherLanguageStoresItForTheNextStart)
+{
+    TdlgAppSettings dialog(*localization_, program_);
+    WhenModal<TdlgAppSettings>([](TdlgAppSettings& shown) {
+        auto* languages = shown.findChild<QComboBox*>("cboxLanguages");
+        languages->setCurrentIndex(languages->findText("German (Germany)"));
+        shown.findChild<QPushButton*>("btnOK")->click();
+    });
+    ASSERT_TRUE(dialog.Execute(stored_));
+    EXPECT_EQ(Stored(), std::optional<QString>("DEU"));
+    EXPECT_EQ(localization_->ChosenExt(), "DEU");
+
+    // Shown again, the dialog preselects it; choosing "User Default" removes the stored value.
+    WhenModal<TdlgAppSettings>([](TdlgAppSettings& shown) {
+        auto* languages = shown.findChild<QComboBox*>("cboxLanguages");
+        EXPECT_EQ(languages->currentText(), "German (Germany)");
+        languages->setCurrentIndex(0);
+        shown.findChild<QPushButton*>("btnOK")->click();
+    });
+    ASSERT_TRUE(dialog.Execute(stored_));
+    EXPECT_EQ(Stored(), std::nullopt);
+}
+
+TEST_F(AppSettingsDialog, CancelEscapeAndCloseBoxChangeNothing)
+{
+    const std::function<void(TdlgAppSettings&)> ways[] = {
+        [](TdlgAppSettings& shown) { shown.findChild<QPushButton*>("btnCancel")->click(); },
+        [](TdlgAppSettings& shown) { shown.reject(); },
+        [](TdlgAppSettings& shown) { shown.close(); },
+    };
+    for (const auto& cancel : ways) {
+        TdlgAppSettings dialog(*localization_, program_);
+        WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
+            auto* languages = shown.findChild<QComboBox*>("cboxLanguages");
+            languages->setCurrentIndex(languages->findText("German (Germany)"));
+            shown.findChild<QLineEdit*>("edFilesPNQ")->setText("/elsewhere");
+            cancel(shown);
+        });
+        EXPECT_EQ(dialog.Execute(stored_), std::nullopt);
+        EXPECT_EQ(dialog.result(), mrCancel);
+        EXPECT_EQ(Stored(), std::nullopt);
+    }
+}
+
+TEST_F(AppSettingsDialog, BrowseStartsInTheRowsFolderWithItsCaptionAndTakesTheChosenFolderAsAbsolutePath)
+{
+    const QString chosen = folder_.filePath("bin/PNQ");
+    QDir().mkpath(chosen);
+    // Row by row: the edit's button, its caption, the folder the dialog starts in.
+    const struct {
+        const char* edit;
+        const char* button;
+        int caption;
+        QString text;
+        QString start;
+    } rows[] = {
+        {"edFilesWTKF", "btnBrowseWTKF", 10114, "\\.\\WTKF", "\\.\\WTKF"},
+        {"edFilesPNQ", "btnBrowsePNQ", 10112, ".\\PNQ", folder_.filePath("bin/PNQ")},
+        {"edFilesACD", "btnBrowseACD", 10111, "..\\ACD", folder_.filePath("ACD")},
+        {"edFilesPRB", "btnBrowsePRB", 10113, "/data/prb", "/data/prb"},
+    };
+    for (const auto& row : rows) {
+        TdlgAppSettings dialog(*localization_, program_);
+        // The first Browse is cancelled, the second picks a folder.
+        FileDialogRecorder dialogs({QString(), chosen + "/"});
+        WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
+            auto* edit = shown.findChild<QLineEdit*>(row.edit);
+            edit->setText(row.text);
+            shown.findChild<QPushButton*>(row.button)->click();
+            EXPECT_EQ(edit->text(), row.text);
+            shown.findChild<QPushButton*>(row.button)->click();
+            EXPECT_EQ(edit->text(), chosen);
+            shown.findChild<QPushButton*>("btnCancel")->click();
+        });
+        dialog.Execute(stored_);
+        ASSERT_EQ(dialogs.Requests().size(), 2u) << row.button;
+        const sFileDialog& request = dialogs.Requests()[0];
+        EXPECT_EQ(request.Mode, sFileDialog::eMode::Folder);
+        EXPECT_EQ(request.Title, LoadStr(row.caption));
+        EXPECT_EQ(request.InitialDir, row.start) << row.button;
+    }
+}
+
+// Settings > Tarvos... in the main window.
+class AppSettingsAction : public MainFormTest {
+protected:
+    // Each folder and its last-used folder (probe files have none).
+    static QStringList Folders(const TMainForm& form)
+    {
+        return {form.Config.WTKFFolder, form.Config.LastWTKFFolder, form.Config.PNQFolder, form.Config.LastPNQFolder,
+                form.Config.ACDFolder,  form.Config.LastACDFolder,  form.Config.PRBFolder};
+    }
+    static constexpr const char* kEdits[] = {"edFilesWTKF", "edFilesPNQ", "edFilesACD", "edFilesPRB"};
+    static QStringList Edits(const TdlgAppSettings& dialog)
+    {
+        QStringList texts;
+        for (const char* edit : kEdits)
+            texts << dialog.findChild<QLineEdit*>(edit)->text();
+        return texts;
+    }
+
+    ScopedAppLocalization localization{1033};
+    PopupRecorder popups;
+};
+
+TEST_F(AppSettingsAction, OkStoresTheEditsAsTypedAndMakesThemTheLastUsedFolders)
+{
+    auto form = MakeForm();
+    form->Config.LastPNQFolder = "/recent/pnq/";
+    const QStringList typed = {"\\Shared\\WTKF", ".\\PNQ", "/data/acd", "probes"};
+    WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
+        // The folders as stored, not resolved.
+        EXPECT_EQ(Edits(shown), (QStringList{"\\.\\WTKF", "\\.\\PNQ", "\\.\\ACD", "\\.\\PRB"}));
+        for (int i = 0; i < 4; ++i)
+            shown.findChild<QLineEdit*>(kEdits[i])->setText(typed[i]);
+        shown.findChild<QPushButton*>("btnOK")->click();
+    });
+    Action(*form, "SettingsProperties")->trigger();
+    EXPECT_EQ(Folders(*form), (QStringList{"\\Shared\\WTKF", "\\Shared\\WTKF", ".\\PNQ", ".\\PNQ", "/data/acd",
+                                           "/data/acd", "probes"}));
+    EXPECT_TRUE(popups.Requests().empty());
+}
+
+TEST_F(AppSettingsAction, CancelAfterBrowsingChangesNoFolder)
+{
+    auto form = MakeForm();
+    form->Config.LastACDFolder = "/recent/acd/";
+    const QStringList before = Folders(*form);
+    const QString chosen = home.Path("picked");
+    QDir().mkpath(chosen);
+    FileDialogRecorder dialogs({chosen, chosen, chosen, chosen});
+    WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
+        for (const char* button : {"btnBrowseWTKF", "btnBrowsePNQ", "btnBrowseACD", "btnBrowsePRB"})
+            shown.findChild<QPushButton*>(button)->click();
+        EXPECT_EQ(Edits(shown), (QStringList{chosen, chosen, chosen, chosen}));
+        shown.findChild<QPushButton*>("btnCancel")->click();
+    });
+    Action(*form, "SettingsProperties")->trigger();
+    EXPECT_EQ(dialogs.Requests().size(), 4u);
+    EXPECT_EQ(Folders(*form), before);
+}
+
+} // namespace
