@@ -3,8 +3,11 @@
 // that it keeps between runs.
 #pragma once
 
-#include "controls/FileDialogs.h"
+#include "app/LoggerPanelActions.h"
+#include "app/SettingsDocument.h"
+#include "app/SettingsModel.h"
 #include "app/SysConfig.h"
+#include "app/TellurActions.h"
 #include "controls/FileDialogs.h"
 #include "controls/ProgressListener.h"
 #include "tellurui/DataWindows.h"
@@ -30,12 +33,18 @@ class TGDEDrawLabel;
 class TGDELabel;
 class TMDIChild;
 class TPortComboBox;
+class TdlgOstraSettings;
+class TdlgPowerProfile;
 class TdlgProgress;
 enum class eFileKind;
 
 // The progress dialog in which every action on a device is waited for; created by the program
 // start after the main window and kept until the program ends.
 extern TdlgProgress* dlgProgress;
+// The power limits dialog and the Ostra settings dialog, created by the program start after the
+// progress dialog and kept until the program ends.
+extern TdlgPowerProfile* dlgPowerProfile;
+extern TdlgOstraSettings* dlgOstraSettings;
 
 // The weekday names, index 0 Sunday to 6 Saturday; loaded by LoadMainUnitTexts.
 extern std::array<QString, 7> WeekdayNames;
@@ -45,7 +54,7 @@ extern std::array<QString, 7> SimPinStateText;
 // Loads the weekday names; the program start calls it before any form exists.
 void LoadMainUnitTexts();
 
-class TMainForm : public QMainWindow, public ciDataWindowHost {
+class TMainForm : public QMainWindow, public ciDataWindowHost, public ciSettingsDocumentHost {
     Q_OBJECT
 public:
     // ports: the source of both port lists; programPath: the program file (its name and folder
@@ -62,6 +71,7 @@ public:
     void QueryClose(QObject* Sender, bool& CanClose, bool Closing);
     void FormClose();
 
+    // The settings were edited or retrieved (Document.SetModified).
     void SetModified();
 
     // Action handlers.
@@ -73,6 +83,8 @@ public:
     void FileOpenACDExecute();
     void FileSaveACDAsExecute();
     void SettingsPropertiesExecute();
+    // Settings > Ostra: the settings model edited in dlgOstraSettings (SettingsOstra.h).
+    void SettingsOstraExecute();
     void HelpAbout1Execute();
 
     // Data windows. The closing callback of every data window is DataWindows.ChildClosing: it saves
@@ -103,6 +115,8 @@ public:
     void cboxCommPortLoggerDropDown();
     void cboxCommPortChange();
     void cboxCommPortLoggerChange();
+    // The logger port chosen in the tool bar's list; empty when the list is.
+    QString LoggerPortName() const;
 
     // The text of status-bar panel 0-4.
     QString StatusText(int panel) const;
@@ -116,12 +130,17 @@ public:
     // The state of the open settings document and the probe file dialogs.
     int ProbeOpenResult = 0;
     TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
-    bool Modified = false;
-    QString DocumentPath;  // the settings document's path, empty for a new document
     coProgress Progress{dlgProgress};
+    // The settings of the Ostra unit, and the document they are kept in (its path, Modified, the
+    // unit record, File Open/Save/Save As).
+    TSettingsModel Model;
+    coSettingsDocument Document{*this, Model};
     // Every data window calls back into it when it closes; the destructor deletes the data windows
     // before it.
     coDataWindows DataWindows{*this};
+    // The logger menu's actions and the logger settings; they use Progress and DataWindows.
+    coTellurActions TellurActions{*this};
+    coLoggerPanelActions LoggerPanelActions{*this};
 
 protected:
     bool event(QEvent* event) override;
@@ -129,6 +148,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Keeps the whole window, title bar included, on the screen it opens on.
+    void FitOnItsScreen();
     void BuildToolBar();
     void BuildStatusBar();
     void ConnectActions();
@@ -156,11 +177,17 @@ private:
     int DataWindowCount() const override;
     void EnableSaveACDAs(bool enabled) override;
 
+    // The settings document's host.
+    QString ChooseSettingsFileName(sFileDialog::eMode mode, const QString& proposal) override;
+    void EnableSaveSettings(bool enabled) override;
+    bool PowerLimitsEditable() const override;
+
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<ciPortList> ports_;
     QString programPath_;
     QStringList arguments_;
     bool FirstActivation = true;
+    bool placedOnScreen_ = false;
     TGDEDrawLabel* TGDELabelDefault = nullptr;
     TGDELabel* lblOstra = nullptr;
     TGDELabel* lblTellur = nullptr;

@@ -105,6 +105,11 @@ bool Stmt::IsNull(int column) const
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+bool Stmt::IsInteger(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
+}
+
 QString Stmt::Text(int column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
@@ -112,7 +117,8 @@ QString Stmt::Text(int column) const
     if (!bytes)
         return {};
     const QByteArrayView view(bytes, size);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a text that ends inside a UTF-8 sequence is an error, not a sequence to be continued.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(view);
     if (!utf8.hasError())
         return text;

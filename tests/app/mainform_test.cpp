@@ -4,6 +4,7 @@
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ProgramStart.h"
+#include "app/SettingsFile.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "platform/Strings.h"
@@ -18,6 +19,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -130,6 +133,61 @@ TEST_F(MainFormTest, FailureAfterThePathsTableKeepsWhatTheSpecKeeps)
     EXPECT_EQ(form->Config.LoggerHandshake, 1);
 }
 
+// A TellurBaudrate without a baud rate (no integer, or bits 0-29 all 0) is a configuration error:
+// the rate stays 115200 and the file is rewritten with it, never with 0.
+TEST_F(MainFormTest, TellurBaudrateWithoutARateIsAConfigurationError)
+{
+    const SqlText stored[] = {
+        "UPDATE paths SET TellurBaudrate = 'abc'",
+        "UPDATE paths SET TellurBaudrate = 0",
+        "UPDATE paths SET TellurBaudrate = 1073741824",  // handshake 1, no rate
+        "UPDATE paths SET TellurBaudrate = 1.5",
+        "UPDATE paths SET TellurBaudrate = X'01'",
+    };
+    QDir().mkpath(home.AppData() + "Tarvos");
+    for (const SqlText& update : stored) {
+        SCOPED_TRACE(update.c_str());
+        WriteSysConfigFile(ConfigPath(), {"W", "P", "A", "R", "/dev/ttyUSB0", "", 57600}, {"ER-2"});
+        {
+            Db db(ConfigPath(), Db::eOpen::Create);
+            db.Exec(update);
+        }
+        PopupRecorder popups;
+        auto form = MakeForm();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10031));
+        EXPECT_EQ(form->Config.LoggerMaxBaudRate, 115200);
+        EXPECT_EQ(form->Config.LoggerHandshake, 0);
+        EXPECT_EQ(form->Config.WTKFFolder, "\\.\\WTKF");
+        EXPECT_EQ(form->Config.LastWTKFFolder, "W") << "the last-used folders keep what was read";
+        EXPECT_TRUE(form->Config.ProbeTypes.empty());
+        form->close();
+        Db db(ConfigPath(), Db::eOpen::ReadOnly);
+        EXPECT_EQ(ReadSysPaths(db)->TellurBaudrate, std::optional<int64_t>(115200));
+    }
+}
+
+// Ctrl+F4, the usual key for closing a child window, closes the active data window only.
+TEST_F(MainFormTest, CtrlF4ClosesTheActiveDataWindow)
+{
+    auto form = MakeForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QPointer<QMdiSubWindow> first = AddDataWindow(*form, "first.acd", false);
+    QPointer<QMdiSubWindow> second = AddDataWindow(*form, "second.acd", false);
+    Area(*form)->setActiveSubWindow(first);
+    QApplication::processEvents();
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F4,
+                    Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(first.isNull() || !first->isVisible()) << "the active window closes";
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(Area(*form)->subWindowList().size(), 1);
+}
+
 TEST_F(MainFormTest, PortListsFollowThePortsPresent)
 {
     WriteSysConfigFile(ConfigPath(), {"", "", "", "", "/dev/ttyUSB1", "/dev/gone", 115200}, {});
@@ -208,7 +266,7 @@ TEST_F(MainFormTest, ClosingWithAModifiedDocumentAsks)
 {
     auto form = MakeForm();
     form->show();
-    form->Modified = true;
+    form->SetModified();
     {
         PopupRecorder popups({mrNo});
         EXPECT_FALSE(form->close());
@@ -226,7 +284,7 @@ TEST_F(MainFormTest, ClosingWithAModifiedDocumentAsks)
 TEST_F(MainFormTest, ConnectedOstraIsAskedAboutFirst)
 {
     auto form = MakeForm();
-    form->Modified = true;
+    form->SetModified();
     alignas(8) static char connection[8];
     form->Connection = reinterpret_cast<TModemConnection*>(connection);
     {
@@ -286,21 +344,29 @@ TEST_F(MainFormTest, FileNewAsksDiscardResetsAndClosesTheDataWindows)
     auto form = MakeForm();
     form->show();
     AddDataWindow(*form, "Saved.acd", false);
-    form->DocumentPath = home.Path("unit.wtkf");
+    const QString document = home.Path("unit.wtkf");
+    WriteSettingsDocument(document, form->Model, form->Document.Unit);
+    ASSERT_TRUE(form->Document.OpenSettingsDocument(document));
+    form->Model.SettingList.Find("GSM_APN")->Value = "apn.example";
+    form->Model.StatusSchedule.MinuteMask = 1;
     form->SetModified();
+    ASSERT_TRUE(Action(*form, "FileSave1")->isEnabled());
     QAction* fileNew = Action(*form, "FileNew1");
     {
         PopupRecorder popups({mrNo});
         fileNew->trigger();
         ASSERT_EQ(popups.Requests().size(), 1u);
         EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10133) + LoadStr(10039));
-        EXPECT_TRUE(form->Modified) << "No keeps the document";
+        EXPECT_TRUE(form->Document.Modified()) << "No keeps the document";
+        EXPECT_EQ(form->Model.SettingList.Find("GSM_APN")->Value, "apn.example");
         EXPECT_EQ(Area(*form)->subWindowList().size(), 1);
     }
     PopupRecorder popups({mrYes});
     fileNew->trigger();
-    EXPECT_FALSE(form->Modified);
-    EXPECT_TRUE(form->DocumentPath.isEmpty()) << "a later save cannot overwrite the previous document";
+    EXPECT_FALSE(form->Document.Modified());
+    EXPECT_EQ(form->Model.SettingList.Find("GSM_APN")->Value, "");
+    EXPECT_EQ(form->Model.StatusSchedule.MinuteMask, 4u);
+    EXPECT_TRUE(form->Document.Path().isEmpty()) << "a later save cannot overwrite the previous document";
     EXPECT_FALSE(Action(*form, "FileSave1")->isEnabled());
     EXPECT_TRUE(Area(*form)->subWindowList().isEmpty());
     EXPECT_TRUE(form->isVisible());
