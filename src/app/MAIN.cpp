@@ -89,8 +89,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemSendSettings"),
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
-        QStringLiteral("LoggerStart"),
-        QStringLiteral("LoggerStatus"),
     };
     return names;
 }
@@ -245,6 +243,8 @@ void TMainForm::ConnectActions()
     connect(ui->FileSave1, &QAction::triggered, this, [this] { Document.FileSave1Execute(); });
     connect(ui->FileSaveAs1, &QAction::triggered, this, [this] { Document.FileSaveAs1Execute(); });
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->LoggerStart, &QAction::triggered, this, [this] { LoggerPanelActions.LoggerStartExecute(); });
+    connect(ui->LoggerStatus, &QAction::triggered, this, [this] { LoggerPanelActions.LoggerStatusExecute(); });
     connect(ui->LoggerStop, &QAction::triggered, this, [this] { TellurActions.LoggerStopExecute(); });
     connect(ui->LoggerUploadNew, &QAction::triggered, this, [this] { TellurActions.LoggerUploadNewExecute(); });
     connect(ui->LoggerUploadAll, &QAction::triggered, this, [this] { TellurActions.LoggerUploadAllExecute(); });
