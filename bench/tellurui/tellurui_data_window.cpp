@@ -1,6 +1,7 @@
-// Opening an ACD file of 100,000 readings into a data window, from the File menu's action up to the
-// first painted grid, and the scan that sets the widths of the time and status columns afterwards.
-// Runs on Qt's offscreen platform.
+// Opening an ACD file of 1,000,000 readings (TARVOS_BENCH_READINGS changes that) into a data window,
+// from the File menu's action (the command line's open is the same) up to the first painted grid and
+// on to a grid scrolled to its last reading, and the scan that sets the widths of the columns
+// afterwards. Runs on Qt's offscreen platform.
 #include "data/Localization.h"
 #include "data/Logger.h"
 #include "platform/Languages.h"
@@ -21,7 +22,14 @@
 
 namespace {
 
-constexpr int kReadings = 100000;
+int ReadingCount()
+{
+    const char* text = std::getenv("TARVOS_BENCH_READINGS");
+    const int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : 1000000;
+}
+
+const int kReadings = ReadingCount();
 
 // A main window stand-in: shows each data window as a window of its own.
 class BenchHost : public ciDataWindowHost {
@@ -108,6 +116,21 @@ bool OpenUntilPainted(BenchHost& host, coDataWindows& windows)
     return WaitUntilPainted(host);
 }
 
+// Scrolls the host's grid to its last reading and runs the event loop until it has been painted.
+bool ScrollToTheEnd(BenchHost& host)
+{
+    if (!host.Window)
+        return false;
+    PaintCounter counter;
+    TMeasurementGrid* grid = host.Window->Grid();
+    grid->viewport()->installEventFilter(&counter);
+    grid->scrollToBottom();
+    for (int round = 0; round < 10000 && counter.Paints == 0; ++round)
+        QApplication::processEvents();
+    grid->viewport()->removeEventFilter(&counter);
+    return counter.Paints > 0;
+}
+
 void CloseWindow(BenchHost& host)
 {
     delete host.Window.data();
@@ -131,6 +154,26 @@ void BM_OpenAcdToFirstPaintedGrid(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kReadings);
 }
 BENCHMARK(BM_OpenAcdToFirstPaintedGrid)->Unit(benchmark::kMillisecond);
+
+// Open as above, then scroll to the last reading: the window is usable.
+void BM_OpenAcdAndScrollToTheEnd(benchmark::State& state)
+{
+    if (TheFile().Path.isEmpty()) {
+        state.SkipWithError("the ACD file was not written");
+        return;
+    }
+    BenchHost host;
+    coDataWindows windows(host);
+    for (auto _ : state) {
+        if (!OpenUntilPainted(host, windows) || !ScrollToTheEnd(host))
+            state.SkipWithError("the grid was not painted");
+        state.PauseTiming();
+        CloseWindow(host);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kReadings);
+}
+BENCHMARK(BM_OpenAcdAndScrollToTheEnd)->Unit(benchmark::kMillisecond);
 
 // The window's own share: a data set already read, up to the painted grid.
 void BM_DataWindowOfAReadDataSet(benchmark::State& state)
