@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -96,17 +97,23 @@ const AcdFile& TheFile()
     return file;
 }
 
-// Runs the event loop until the grid of the host's window has been painted.
-bool WaitUntilPainted(BenchHost& host)
+// Runs action, then the event loop until the grid of the host's window has been painted.
+bool PaintedAfter(BenchHost& host, const std::function<void()>& action)
 {
     if (!host.Window)
         return false;
     PaintCounter counter;
     host.Window->Grid()->viewport()->installEventFilter(&counter);
+    action();
     for (int round = 0; round < 10000 && counter.Paints == 0; ++round)
         QApplication::processEvents();
     host.Window->Grid()->viewport()->removeEventFilter(&counter);
     return counter.Paints > 0 && host.Window->Grid()->model()->rowCount() == kReadings;
+}
+
+bool WaitUntilPainted(BenchHost& host)
+{
+    return PaintedAfter(host, [] {});
 }
 
 // Opens the file into a window as the File menu's action does, up to the painted grid.
@@ -116,27 +123,13 @@ bool OpenUntilPainted(BenchHost& host, coDataWindows& windows)
     return WaitUntilPainted(host);
 }
 
-// Scrolls the host's grid to its last reading and runs the event loop until it has been painted.
-bool ScrollToTheEnd(BenchHost& host)
-{
-    if (!host.Window)
-        return false;
-    PaintCounter counter;
-    TMeasurementGrid* grid = host.Window->Grid();
-    grid->viewport()->installEventFilter(&counter);
-    grid->scrollToBottom();
-    for (int round = 0; round < 10000 && counter.Paints == 0; ++round)
-        QApplication::processEvents();
-    grid->viewport()->removeEventFilter(&counter);
-    return counter.Paints > 0;
-}
-
 void CloseWindow(BenchHost& host)
 {
     delete host.Window.data();
 }
 
-void BM_OpenAcdToFirstPaintedGrid(benchmark::State& state)
+// Argument 0: up to the first painted grid; 1: on to the grid scrolled to the last reading.
+void BM_OpenAcd(benchmark::State& state)
 {
     if (TheFile().Path.isEmpty()) {
         state.SkipWithError("the ACD file was not written");
@@ -145,7 +138,10 @@ void BM_OpenAcdToFirstPaintedGrid(benchmark::State& state)
     BenchHost host;
     coDataWindows windows(host);
     for (auto _ : state) {
-        if (!OpenUntilPainted(host, windows))
+        bool painted = OpenUntilPainted(host, windows);
+        if (painted && state.range(0) == 1)
+            painted = PaintedAfter(host, [&host] { host.Window->Grid()->scrollToBottom(); });
+        if (!painted)
             state.SkipWithError("the grid was not painted");
         state.PauseTiming();
         CloseWindow(host);
@@ -153,27 +149,7 @@ void BM_OpenAcdToFirstPaintedGrid(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kReadings);
 }
-BENCHMARK(BM_OpenAcdToFirstPaintedGrid)->Unit(benchmark::kMillisecond);
-
-// Open as above, then scroll to the last reading: the window is usable.
-void BM_OpenAcdAndScrollToTheEnd(benchmark::State& state)
-{
-    if (TheFile().Path.isEmpty()) {
-        state.SkipWithError("the ACD file was not written");
-        return;
-    }
-    BenchHost host;
-    coDataWindows windows(host);
-    for (auto _ : state) {
-        if (!OpenUntilPainted(host, windows) || !ScrollToTheEnd(host))
-            state.SkipWithError("the grid was not painted");
-        state.PauseTiming();
-        CloseWindow(host);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kReadings);
-}
-BENCHMARK(BM_OpenAcdAndScrollToTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAcd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The window's own share: a data set already read, up to the painted grid.
 void BM_DataWindowOfAReadDataSet(benchmark::State& state)
