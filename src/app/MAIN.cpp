@@ -3,12 +3,14 @@
 #include "ui_MAIN.h"
 
 #include "app/AppSettings.h"
+#include "app/SettingsOstra.h"
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
 #include "platform/Db.h"
 #include "controls/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
+#include "app/ScreenFit.h"
 #include "app/ToolIcons.h"
 #include "app/about.h"
 #include "comm/CommThread.h"
@@ -25,6 +27,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +48,8 @@ std::array<QString, 7> WeekdayNames;
 std::array<QString, 7> SimPinStateText;
 TMainForm* MainForm = nullptr;
 TdlgProgress* dlgProgress = nullptr;
+TdlgPowerProfile* dlgPowerProfile = nullptr;
+TdlgOstraSettings* dlgOstraSettings = nullptr;
 
 void LoadMainUnitTexts()
 {
@@ -83,14 +89,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemSendSettings"),
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
-        QStringLiteral("SettingsOstra"),
-        QStringLiteral("SettingsTellur"),
-        QStringLiteral("SettingsProbe"),
-        QStringLiteral("LoggerStart"),
-        QStringLiteral("LoggerStop"),
-        QStringLiteral("LoggerStatus"),
-        QStringLiteral("LoggerUploadAll"),
-        QStringLiteral("LoggerUploadNew"),
     };
     return names;
 }
@@ -245,8 +243,27 @@ void TMainForm::ConnectActions()
     connect(ui->FileSave1, &QAction::triggered, this, [this] { Document.FileSave1Execute(); });
     connect(ui->FileSaveAs1, &QAction::triggered, this, [this] { Document.FileSaveAs1Execute(); });
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->LoggerStart, &QAction::triggered, this, [this] { LoggerPanelActions.LoggerStartExecute(); });
+    connect(ui->LoggerStatus, &QAction::triggered, this, [this] { LoggerPanelActions.LoggerStatusExecute(); });
+    connect(ui->LoggerStop, &QAction::triggered, this, [this] { TellurActions.LoggerStopExecute(); });
+    connect(ui->LoggerUploadNew, &QAction::triggered, this, [this] { TellurActions.LoggerUploadNewExecute(); });
+    connect(ui->LoggerUploadAll, &QAction::triggered, this, [this] { TellurActions.LoggerUploadAllExecute(); });
+    connect(ui->SettingsProbe, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsProbeExecute(); });
+    connect(ui->SettingsTellur, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsTellurExecute(); });
+    connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
+    // The usual key for closing a child window, on every platform.
+    auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    connect(closeChild, &QShortcut::activated, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
+    // The keys of a sub-window's own menu differ from platform to platform and would clash with the
+    // main window's (Ctrl+W, Ctrl+F4): the main window's keys alone apply.
+    connect(ui->MdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
+        if (!window || !window->systemMenu())
+            return;
+        for (QAction* action : window->systemMenu()->actions())
+            action->setShortcuts({});
+    });
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
     connect(ui->WindowTileHorizontal1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Horizontal); });
     connect(ui->WindowTileVertical1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Vertical); });
@@ -371,10 +388,32 @@ bool TMainForm::event(QEvent* event)
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !placedOnScreen_) {
+        placedOnScreen_ = true;
+        FitOnItsScreen();
+    }
     // Without a window manager the window may never be activated; the command line is handled
     // right after the first show all the same (once: FormActivate remembers it).
     if (FirstActivation)
         QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::FitOnItsScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    // Before the first show the window manager has not framed the window yet: a title bar and a
+    // thin border are assumed.
+    QMargins margins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (margins.isNull()) {
+        const int border = 4;
+        margins = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    }
+    const QRect placed = FitOnScreen(geometry(), margins, screen->availableGeometry(), minimumSizeHint());
+    if (placed != geometry())
+        setGeometry(placed);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -499,6 +538,14 @@ void TMainForm::SettingsPropertiesExecute()
     Config.PRBFolder = folders->PRB;
 }
 
+void TMainForm::SettingsOstraExecute()
+{
+    if (!dlgOstraSettings || !dlgPowerProfile)
+        return;
+    coOstraSettingsEditing editing(Model, *dlgOstraSettings, *dlgPowerProfile);
+    editing.Execute(Config.EditablePowerLimits, [this] { SetModified(); });
+}
+
 void TMainForm::HelpAbout1Execute()
 {
     TAboutBox box(this);
@@ -587,13 +634,17 @@ void TMainForm::SaveDataWindow(TMDIChild* child)
 void TMainForm::PrepareOpenDialog(sFileDialog& dialog, bool useFolder, const QString& folder,
                                   const QString& extension) const
 {
-    Q_UNUSED(extension);
-    QString start = folder;
+    dialog.FileName.clear();
+    if (!useFolder) {
+        dialog.InitialDir.clear();
+        return;
+    }
+    // No last-used folder yet (no configuration file was read): the configured folder of the kind.
+    QString start = folder.isEmpty() ? Config.DefaultFolderFor(extension) : folder;
     // One trailing separator goes; the root folder "/" stays itself.
     if (start.endsWith(QLatin1Char('\\')) || (start.size() > 1 && start.endsWith(QLatin1Char('/'))))
         start.chop(1);
-    dialog.InitialDir = useFolder ? ResolvePath(start) : QString();
-    dialog.FileName.clear();
+    dialog.InitialDir = UsableStartFolder(ResolvePath(start));
 }
 
 void TMainForm::ShowDataWindow(std::unique_ptr<TMDIChild> child)
@@ -716,6 +767,11 @@ void TMainForm::cboxCommPortLoggerDropDown()
 void TMainForm::cboxCommPortChange()
 {
     SetActionEnabled(ui->ModemConnect, !cboxCommPort->currentText().isEmpty());
+}
+
+QString TMainForm::LoggerPortName() const
+{
+    return cboxCommPortLogger->currentText();
 }
 
 void TMainForm::cboxCommPortLoggerChange()

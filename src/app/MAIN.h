@@ -3,9 +3,11 @@
 // that it keeps between runs.
 #pragma once
 
+#include "app/LoggerPanelActions.h"
 #include "app/SettingsDocument.h"
 #include "app/SettingsModel.h"
 #include "app/SysConfig.h"
+#include "app/TellurActions.h"
 #include "controls/FileDialogs.h"
 #include "controls/ProgressListener.h"
 #include "tellurui/DataWindows.h"
@@ -31,12 +33,18 @@ class TGDEDrawLabel;
 class TGDELabel;
 class TMDIChild;
 class TPortComboBox;
+class TdlgOstraSettings;
+class TdlgPowerProfile;
 class TdlgProgress;
 enum class eFileKind;
 
 // The progress dialog in which every action on a device is waited for; created by the program
 // start after the main window and kept until the program ends.
 extern TdlgProgress* dlgProgress;
+// The power limits dialog and the Ostra settings dialog, created by the program start after the
+// progress dialog and kept until the program ends.
+extern TdlgPowerProfile* dlgPowerProfile;
+extern TdlgOstraSettings* dlgOstraSettings;
 
 // The weekday names, index 0 Sunday to 6 Saturday; loaded by LoadMainUnitTexts.
 extern std::array<QString, 7> WeekdayNames;
@@ -75,6 +83,8 @@ public:
     void FileOpenACDExecute();
     void FileSaveACDAsExecute();
     void SettingsPropertiesExecute();
+    // Settings > Ostra: the settings model edited in dlgOstraSettings (SettingsOstra.h).
+    void SettingsOstraExecute();
     void HelpAbout1Execute();
 
     // Data windows. The closing callback of every data window is DataWindows.ChildClosing: it saves
@@ -91,9 +101,11 @@ public:
     // Saves child (none: the active data window) as an ACD file through the save dialog.
     void SaveDataWindow(TMDIChild* child);
 
-    // Prepares a file dialog: the folder text without one trailing separator, made absolute by
-    // ResolvePath, becomes the initial folder when useFolder is set (else the dialog starts where the
-    // system puts it), and the file name is emptied. The extension has no effect.
+    // Prepares a file dialog: the folder text (when empty, the configured folder of the files with
+    // that extension) without one trailing separator, made absolute by ResolvePath, becomes the
+    // initial folder when useFolder is set (else the dialog starts where the system puts it); the
+    // folder is created when missing, and the user's home stands in for one that cannot be created
+    // or holds special files (UsableStartFolder). The file name is emptied.
     void PrepareOpenDialog(sFileDialog& dialog, bool useFolder, const QString& folder, const QString& extension) const;
     // What the probe file dialogs last did: 4 after a probe file was opened, 0 after a cancel.
     int& LastProbeOpenResult() { return ProbeOpenResult; }
@@ -105,6 +117,8 @@ public:
     void cboxCommPortLoggerDropDown();
     void cboxCommPortChange();
     void cboxCommPortLoggerChange();
+    // The logger port chosen in the tool bar's list; empty when the list is.
+    QString LoggerPortName() const;
 
     // The text of status-bar panel 0-4.
     QString StatusText(int panel) const;
@@ -126,6 +140,9 @@ public:
     // Every data window calls back into it when it closes; the destructor deletes the data windows
     // before it.
     coDataWindows DataWindows{*this};
+    // The logger menu's actions and the logger settings; they use Progress and DataWindows.
+    coTellurActions TellurActions{*this};
+    coLoggerPanelActions LoggerPanelActions{*this};
 
 protected:
     bool event(QEvent* event) override;
@@ -133,6 +150,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Keeps the whole window, title bar included, on the screen it opens on.
+    void FitOnItsScreen();
     void BuildToolBar();
     void BuildStatusBar();
     void ConnectActions();
@@ -170,6 +189,7 @@ private:
     QString programPath_;
     QStringList arguments_;
     bool FirstActivation = true;
+    bool placedOnScreen_ = false;
     TGDEDrawLabel* TGDELabelDefault = nullptr;
     TGDELabel* lblOstra = nullptr;
     TGDELabel* lblTellur = nullptr;

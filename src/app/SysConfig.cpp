@@ -1,5 +1,6 @@
 #include "app/SysConfig.h"
 
+#include "app/DatabaseFile.h"
 #include "platform/Db.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramPath.h"
@@ -7,12 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -91,10 +88,8 @@ constexpr SqlText kCreateProbeType =
     ")";
 constexpr SqlText kInsertProbeType = "INSERT INTO probetype (name) VALUES (:name);";
 
-void WriteTables(const QString& path, const sSysPaths& paths, const std::set<std::string>& probeTypes)
+void WriteTables(Db& db, const sSysPaths& paths, const std::set<std::string>& probeTypes)
 {
-    Db db(path, Db::eOpen::Create);
-    db.Exec("BEGIN");
     db.Exec(kCreatePaths);
     Stmt row = db.Prepare(kInsertPaths);
     row.Bind("WTKFFiles", paths.WTKFFiles);
@@ -111,7 +106,6 @@ void WriteTables(const QString& path, const sSysPaths& paths, const std::set<std
         insert.Bind("name", FromCp1252(name));
         insert.Run();
     }
-    db.Exec("COMMIT");
 }
 
 } // namespace
@@ -186,7 +180,7 @@ std::optional<sSysPaths> ReadSysPaths(Db& db)
     paths.OstraPort = select.Text(4);
     paths.TellurPort = select.Text(5);
     if (!select.IsNull(6))
-        paths.TellurBaudrate = select.Int(6);
+        paths.TellurBaudrate = select.IsInteger(6) ? select.Int(6) : 0;
     return paths;
 }
 
@@ -205,23 +199,18 @@ void WriteSysConfigFile(const QString& path, const sSysPaths& paths, const std::
     if (!QDir().mkpath(target.absolutePath()))
         throw cxDatabaseError("Cannot create the folder " + target.absolutePath().toStdString());
 
-    // Reserve a unique name beside the file; SQLite then fills that (empty) file.
-    QTemporaryFile temporary(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        throw cxDatabaseError("Cannot create a file in " + target.absolutePath().toStdString() + ": "
-                              + temporary.errorString().toStdString());
-    temporary.setPermissions(target.exists() ? QFile::permissions(target.absoluteFilePath())
-                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    temporary.close();
-    WriteTables(temporary.fileName(), paths, probeTypes);
+    ReplaceDatabaseFile(target.absoluteFilePath(), 0644, [&](Db& db) { WriteTables(db, paths, probeTypes); });
+}
 
-    const QByteArray from = QFile::encodeName(temporary.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const std::error_code error(errno, std::generic_category());
-        throw cxDatabaseError("Cannot replace " + target.absoluteFilePath().toStdString() + ": " + error.message());
+QString sSysConfig::DefaultFolderFor(const QString& extension) const
+{
+    const std::pair<const char*, const QString*> folders[] = {
+        {".wtkf", &WTKFFolder}, {".pnq", &PNQFolder}, {".acd", &ACDFolder}, {".prb", &PRBFolder}};
+    for (const auto& [known, folder] : folders) {
+        if (extension.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return *folder;
     }
-    temporary.setAutoRemove(false);
+    return {};
 }
 
 QString sSysConfig::ResolvePath(const QString& folder) const
@@ -240,38 +229,52 @@ void LocateSysConfig(sSysConfig& config, const QString& programPath, const QStri
     config.SysDatabasePath = LocateSysDatabasePath(folders, config.ProgramBaseName, currentDir);
 }
 
+namespace {
+
+// Steps of ReadSysConfig; throws on any failure.
+void ReadSysConfigFile(sSysConfig& config)
+{
+    Db db(config.SysDatabasePath, Db::eOpen::ReadOnly);
+    if (const std::optional<sSysPaths> paths = ReadSysPaths(db)) {
+        config.WTKFFolder = config.LastWTKFFolder = paths->WTKFFiles;
+        config.PNQFolder = config.LastPNQFolder = paths->PNQFiles;
+        config.ACDFolder = config.LastACDFolder = paths->ACDFiles;
+        config.PRBFolder = paths->PRBFiles;
+        config.OstraPortName = paths->OstraPort;
+        config.TellurPortName = paths->TellurPort;
+        if (paths->TellurBaudrate) {
+            // A rate of 0 would make every later upload refuse the link.
+            if (DecodeMaxBaudRate(*paths->TellurBaudrate) == 0)
+                throw cxDatabaseError("TellurBaudrate holds no baud rate (" + config.SysDatabasePath.toStdString() + ")");
+            config.LoggerMaxBaudRate = DecodeMaxBaudRate(*paths->TellurBaudrate);
+            config.LoggerHandshake = DecodeHandshake(*paths->TellurBaudrate);
+        }
+    }
+    for (const std::string& name : ReadSysProbeTypes(db))
+        config.ProbeTypes.insert(name);
+}
+
+} // namespace
+
 bool ReadSysConfig(sSysConfig& config)
 {
     if (!QFileInfo(config.SysDatabasePath).isFile())
         return true;
     const sSysConfig before = config;
     try {
-        Db db(config.SysDatabasePath, Db::eOpen::ReadOnly);
-        if (const std::optional<sSysPaths> paths = ReadSysPaths(db)) {
-            config.WTKFFolder = config.LastWTKFFolder = paths->WTKFFiles;
-            config.PNQFolder = config.LastPNQFolder = paths->PNQFiles;
-            config.ACDFolder = config.LastACDFolder = paths->ACDFiles;
-            config.PRBFolder = paths->PRBFiles;
-            config.OstraPortName = paths->OstraPort;
-            config.TellurPortName = paths->TellurPort;
-            if (paths->TellurBaudrate) {
-                config.LoggerMaxBaudRate = DecodeMaxBaudRate(*paths->TellurBaudrate);
-                config.LoggerHandshake = DecodeHandshake(*paths->TellurBaudrate);
-            }
-        }
-        for (const std::string& name : ReadSysProbeTypes(db))
-            config.ProbeTypes.insert(name);
+        ReadSysConfigFile(config);
         return true;
-    } catch (const cxDatabaseError&) {
-        config.ProbeTypes.clear();
-        config.WTKFFolder = before.WTKFFolder;
-        config.PNQFolder = before.PNQFolder;
-        config.ACDFolder = before.ACDFolder;
-        config.PRBFolder = before.PRBFolder;
-        config.OstraPortName = before.OstraPortName;
-        config.TellurPortName = before.TellurPortName;
-        return false;
+    } catch (...) {
+        // A database error and any other failure while reading: the program runs on the defaults.
     }
+    config.ProbeTypes.clear();
+    config.WTKFFolder = before.WTKFFolder;
+    config.PNQFolder = before.PNQFolder;
+    config.ACDFolder = before.ACDFolder;
+    config.PRBFolder = before.PRBFolder;
+    config.OstraPortName = before.OstraPortName;
+    config.TellurPortName = before.TellurPortName;
+    return false;
 }
 
 void WriteSysConfig(const sSysConfig& config, const QString& ostraPort, const QString& tellurPort)
