@@ -19,6 +19,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using tellursim::Reading;
@@ -72,14 +76,18 @@ TEST_F(UploadNew, TwoProbesOpenTwoUnsavedWindowsProbeOneFirstAndMoveTheReadMark)
 
 TEST_F(UploadNew, OnlyProbeTwoLoggedOpensOneWindow)
 {
-    StartLogger(WithReadings(3, {false, true}));
+    tellursim::SimulatorConfig config = WithReadings(3, {false, true});
+    // The serial number becomes the proposed file name: it names no other folder.
+    config.logger.probes[1].serial = "../P/2";
+    StartLogger(config);
     auto form = LoggerForm();
     PopupRecorder popups;
     Action(*form, "LoggerUploadNew")->trigger();
 
     const std::vector<TMDIChild*> windows = DataWindows(*form);
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows[0]->windowTitle(), "P-1002-from-2024-03-01-0000-to-2024-03-01-0030.acd");
+    EXPECT_EQ(windows[0]->windowTitle(), "___P_2-from-2024-03-01-0000-to-2024-03-01-0030.acd");
+    EXPECT_EQ(windows[0]->Data->Probe.SerialNo, "../P/2");
     ExpectReadings(*windows[0], Held(*sim_), 1);
     ASSERT_EQ(popups.Requests().size(), 1u);
     EXPECT_EQ(popups.Requests()[0].Text, "There are 3 new measurement(s) uploaded from the logger");
@@ -270,11 +278,17 @@ TEST_F(LoggerLink, PortThatCannotBeOpenedIsNamedWithTheSystemsReasonAndNoRetry)
     QFile file(notALine);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
+    // A line that another program holds.
+    StartLogger(WithReadings(0));
+    const int held = ::open(sim_->DevicePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     const struct {
         QString Port;
         const char* Reason;
     } cases[] = {{"/dev/tarvos-no-such-port", "No such file or directory"},
-                 {notALine, "Inappropriate ioctl for device"}};
+                 {notALine, "Inappropriate ioctl for device"},
+                 {LoggerPath(), "Resource temporarily unavailable"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Port.toStdString());
         auto form = MakeForm({c.Port});
@@ -288,6 +302,7 @@ TEST_F(LoggerLink, PortThatCannotBeOpenedIsNamedWithTheSystemsReasonAndNoRetry)
                   (TextWithFileName(10049, c.Port) + "\r\n" + c.Reason).toStdString());
         EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
     }
+    ::close(held);
 }
 
 TEST_F(LoggerLink, StopTellsTheUserToStartTheLoggerAgain)
