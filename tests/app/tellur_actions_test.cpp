@@ -6,6 +6,7 @@
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "controls/PrintPreview.h"
+#include "ostra/ModemConnection.h"
 #include "platform/FileText.h"
 #include "platform/Strings.h"
 #include "tellurui/TellurControl.h"
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include <fcntl.h>
@@ -475,6 +477,43 @@ TEST_F(ControlPanel, StatusReadsTheLoggerFirstAndShowsItsReportWithoutThePanel)
     // No warning about another logger.
     EXPECT_TRUE(popups.Requests().empty());
     EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// An Ostra connection that is open stays out of the progress dialog while a logger action runs,
+// also when the logger connection fails.
+TEST_F(LoggerLink, OstraConnectionIsDetachedWhileALoggerActionRuns)
+{
+    StartLogger(WithReadings(2));
+    coProgress ostraListener(dlgProgress);
+    TModemConnection ostra;
+    ostra.AttachProgress(&ostraListener);
+    for (const QString& port : {LoggerPath(), QStringLiteral("/dev/tarvos-no-such-port")}) {
+        SCOPED_TRACE(port.toStdString());
+        auto form = MakeForm({port});
+        form->Connection = &ostra;
+        std::vector<ciProgress*> duringWaits;
+        QTimer watch;
+        watch.setInterval(2);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (progress_.IsWaiting())
+                duringWaits.push_back(ostra.GetProgress());
+        });
+        watch.start();
+        PopupRecorder popups;
+        Action(*form, "LoggerStop")->trigger();
+        form->Connection = nullptr;
+        // The wait of a port that fails to open may end before anyone looks.
+        if (port == LoggerPath()) {
+            ASSERT_FALSE(duringWaits.empty());
+        }
+        EXPECT_EQ(std::count(duringWaits.begin(), duringWaits.end(), nullptr), long(duringWaits.size()));
+        EXPECT_EQ(ostra.GetProgress(), &ostraListener);
+        EXPECT_EQ(popups.Requests().size(), 1u);
+    }
 }
 
 } // namespace
