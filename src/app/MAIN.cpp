@@ -634,13 +634,17 @@ void TMainForm::SaveDataWindow(TMDIChild* child)
 void TMainForm::PrepareOpenDialog(sFileDialog& dialog, bool useFolder, const QString& folder,
                                   const QString& extension) const
 {
-    Q_UNUSED(extension);
-    QString start = folder;
+    dialog.FileName.clear();
+    if (!useFolder) {
+        dialog.InitialDir.clear();
+        return;
+    }
+    // No last-used folder yet (no configuration file was read): the configured folder of the kind.
+    QString start = folder.isEmpty() ? Config.DefaultFolderFor(extension) : folder;
     // One trailing separator goes; the root folder "/" stays itself.
     if (start.endsWith(QLatin1Char('\\')) || (start.size() > 1 && start.endsWith(QLatin1Char('/'))))
         start.chop(1);
-    dialog.InitialDir = useFolder ? ResolvePath(start) : QString();
-    dialog.FileName.clear();
+    dialog.InitialDir = UsableStartFolder(ResolvePath(start));
 }
 
 void TMainForm::ShowDataWindow(std::unique_ptr<TMDIChild> child)
