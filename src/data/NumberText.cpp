@@ -327,7 +327,15 @@ std::size_t SkipCSpace(std::string_view text)
 
 double CTextToDouble(std::string_view text)
 {
-    text.remove_prefix(SkipCSpace(text));
+    std::size_t length = 0;
+    return CTextToDouble(text, length);
+}
+
+double CTextToDouble(std::string_view text, std::size_t& length)
+{
+    const std::size_t blanks = SkipCSpace(text);
+    text.remove_prefix(blanks);
+    length = 0;
     // The common number first, in one pass: [sign] digits [. digits], no exponent, whose digits make
     // an integer of at most 2^53 with at most 22 decimals (see ExactDecimalValue).
     std::size_t i = 0;
@@ -356,11 +364,13 @@ double CTextToDouble(std::string_view text)
     const bool exponent = i < text.size() && (text[i] == 'e' || text[i] == 'E');
     if (!exponent && count <= 19 && digits <= (std::uint64_t{1} << 53) &&
         decimals < static_cast<int>(std::size(kExactPowersOfTen))) {
+        length = blanks + i;
         const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[decimals];
         return negative ? -magnitude : magnitude;
     }
-    const std::size_t length = ScanDecimal(text, '.');
-    return DecimalValue(text.substr(0, length), '.');
+    const std::size_t number = ScanDecimal(text, '.');
+    length = blanks + number;
+    return DecimalValue(text.substr(0, number), '.');
 }
 
 int CTextToInt(std::string_view text)
