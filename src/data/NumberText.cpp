@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -167,15 +168,25 @@ double AppendFixed(std::string& out, double value, int width, int precision)
             const double magnitude = static_cast<double>(scaled) / kExactPowersOfTen[precision];
             readBack = std::signbit(value) ? -magnitude : magnitude;
         }
-        for (int i = 0; i < precision; ++i, scaled /= 10)
-            *--begin = static_cast<char>('0' + scaled % 10);
-        *--begin = '.';
-        do {
-            *--begin = static_cast<char>('0' + scaled % 10);
-            scaled /= 10;
-        } while (scaled != 0);
+        // The digits of scaled, with zeros in front up to one before the point, and the point
+        // before the last precision of them.
+        char digits[32];
+        const int leading = 1 + precision; // at most this many zeros are needed in front
+        std::memset(digits, '0', static_cast<std::size_t>(leading));
+        const char* digitsEnd = std::to_chars(digits + leading, digits + sizeof digits, scaled).ptr;
+        const auto count = static_cast<int>(digitsEnd - (digits + leading));
+        const int total = std::max(count, precision + 1);
+        const char* first = digitsEnd - total;
+        char* cursor = text;
         if (std::signbit(value))
-            *--begin = '-';
+            *cursor++ = '-';
+        std::memcpy(cursor, first, static_cast<std::size_t>(total - precision));
+        cursor += total - precision;
+        *cursor++ = '.';
+        std::memcpy(cursor, digitsEnd - precision, static_cast<std::size_t>(precision));
+        cursor += precision;
+        begin = text;
+        end = cursor;
     } else {
         // Huge values (and, never asked for, the infinities and NaN): the library's own digits.
         const std::to_chars_result result =
