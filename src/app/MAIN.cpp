@@ -9,13 +9,16 @@
 #include "controls/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
+#include "app/SettingsReport.h"
 #include "app/ToolIcons.h"
 #include "app/about.h"
 #include "comm/CommThread.h"
+#include "controls/CurrentPrinter.h"
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "controls/ProgramIcon.h"
+#include "controls/ReportTags.h"
 #include "controls/ShellOpen.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
@@ -75,9 +78,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("FileOpenWTKF"),
         QStringLiteral("FileSave1"),
         QStringLiteral("FileSaveAs1"),
-        QStringLiteral("FilePrintSetup1"),
-        QStringLiteral("FilePreview1"),
-        QStringLiteral("FilePrint1"),
         QStringLiteral("ModemConnect"),
         QStringLiteral("ModemDisconnect"),
         QStringLiteral("ModemStatus"),
@@ -111,6 +111,9 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
     for (size_t i = 0; i < SimPinStateText.size(); ++i)
         SimPinStateText[i] = LoadStr(pinTexts[i]);
     PrintTimeFormat = LoadStr(10182);
+    SettingsReport = std::make_unique<coSettingsReport>(Model, DownloadedImei, DownloadedSimId, Downloaded,
+                                                        PrintTimeFormat);
+    SettingsReport->TemplateFolder = ReportTemplateFolder(programPath_);
 
     ui->HiddenSeparator->setSeparator(true);
     ui->menuDatalogger->menuAction()->setVisible(false);
@@ -246,6 +249,9 @@ void TMainForm::ConnectActions()
     connect(ui->FileSaveACDAs, &QAction::triggered, this, &TMainForm::FileSaveACDAsExecute);
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
+    connect(ui->FilePrintSetup1, &QAction::triggered, this, [this] { PrinterSetup(this); });
+    connect(ui->FilePreview1, &QAction::triggered, this, [this] { SettingsReport->FilePreview1Execute(); });
+    connect(ui->FilePrint1, &QAction::triggered, this, [this] { SettingsReport->FilePrint1Execute(); });
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
     connect(ui->WindowTileHorizontal1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Horizontal); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/FileDialogs.h"
+#include "app/SettingsModel.h"
 #include "app/SysConfig.h"
 #include "controls/FileDialogs.h"
 #include "controls/ProgressListener.h"
@@ -23,6 +24,7 @@ class TMainForm;
 class ciPortList;
 class coLineCommThread;
 class coSLDCmdList;
+class coSettingsReport;
 class QAction;
 class QLabel;
 class QMdiSubWindow;
@@ -116,6 +118,13 @@ public:
     QString ProgramBaseName;
     int ProbeOpenResult = 0;
     bool EditablePowerLimits = false;
+    // The settings of the Ostra unit: the open settings document.
+    TSettingsModel Model;
+    // The unit to which the document's settings were last sent: its IMEI (empty when never sent),
+    // SIM identity and the time of sending.
+    std::string DownloadedImei;
+    std::string DownloadedSimId;
+    TDateTime Downloaded = 0;
     TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
     bool Modified = false;
     QString DocumentPath;  // the settings document's path, empty for a new document
@@ -135,6 +144,8 @@ public:
     QString DocumentsFolder;
     std::set<std::string> ProbeTypes;  // ascending, Windows-1252 bytes
     QString PrintTimeFormat;
+    // File > Print Preview and Print: the report of the settings.
+    std::unique_ptr<coSettingsReport> SettingsReport;
     int LoggerMaxBaudRate = 115200;
     int LoggerHandshake = 0;
     int LoggerBufferSize = 0;
