@@ -110,9 +110,9 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
     const int pinTexts[7] = {10038, 10000, 10071, 10101, 10097, 10086, 10119};
     for (size_t i = 0; i < SimPinStateText.size(); ++i)
         SimPinStateText[i] = LoadStr(pinTexts[i]);
-    PrintTimeFormat = LoadStr(10182);
+    Config.PrintTimeFormat = LoadStr(10182);
     SettingsReport = std::make_unique<coSettingsReport>(Model, DownloadedImei, DownloadedSimId, Downloaded,
-                                                        PrintTimeFormat);
+                                                        Config.PrintTimeFormat);
     SettingsReport->TemplateFolder = ReportTemplateFolder(programPath_);
 
     ui->HiddenSeparator->setSeparator(true);
@@ -401,7 +401,7 @@ void TMainForm::FormActivate()
 
     const sCommandLine line = ParseCommandLine(arguments_);
     if (line.EditablePowerLimits)
-        EditablePowerLimits = true;
+        Config.EditablePowerLimits = true;
     for (const sFileToOpen& file : line.Files)
         OpenFile(file.Path, file.Kind);
 
@@ -501,19 +501,20 @@ void TMainForm::FileExit1Execute()
 void TMainForm::SettingsPropertiesExecute()
 {
     TdlgAppSettings dialog(appLocalization(), programPath_, this);
-    const std::optional<sAppFolders> folders = dialog.Execute({WTKFFolder, PNQFolder, ACDFolder, PRBFolder});
+    const std::optional<sAppFolders> folders =
+        dialog.Execute({Config.WTKFFolder, Config.PNQFolder, Config.ACDFolder, Config.PRBFolder});
     if (!folders)
         return;
-    WTKFFolder = LastWTKFFolder = folders->WTKF;
-    PNQFolder = LastPNQFolder = folders->PNQ;
-    ACDFolder = LastACDFolder = folders->ACD;
-    PRBFolder = folders->PRB;
+    Config.WTKFFolder = Config.LastWTKFFolder = folders->WTKF;
+    Config.PNQFolder = Config.LastPNQFolder = folders->PNQ;
+    Config.ACDFolder = Config.LastACDFolder = folders->ACD;
+    Config.PRBFolder = folders->PRB;
 }
 
 void TMainForm::HelpAbout1Execute()
 {
     TAboutBox box(this);
-    box.Execute(SysDatabasePath);
+    box.Execute(Config.SysDatabasePath);
 }
 
 void TMainForm::HelpOpenOstraManualExecute()
@@ -552,14 +553,14 @@ void TMainForm::OpenACDFile(const QString& fileName)
 
 void TMainForm::FileOpenPNQExecute()
 {
-    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10072, QStringLiteral(".pnq"), LastPNQFolder);
+    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10072, QStringLiteral(".pnq"), Config.LastPNQFolder);
     if (!fileName.isEmpty())
         OpenPNQFile(fileName);
 }
 
 void TMainForm::FileOpenACDExecute()
 {
-    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10001, QStringLiteral(".acd"), LastACDFolder);
+    const QString fileName = ChooseFile(sFileDialog::eMode::Open, 10001, QStringLiteral(".acd"), Config.LastACDFolder);
     if (!fileName.isEmpty())
         OpenACDFile(fileName);
 }
@@ -632,7 +633,7 @@ QPoint TMainForm::CascadePosition(int index, const QSize& size) const
 
 QString TMainForm::ChooseACDFileName(const QString& proposal)
 {
-    return ChooseFile(sFileDialog::eMode::Save, 10001, QStringLiteral(".acd"), LastACDFolder, proposal);
+    return ChooseFile(sFileDialog::eMode::Save, 10001, QStringLiteral(".acd"), Config.LastACDFolder, proposal);
 }
 
 int TMainForm::DataWindowCount() const
@@ -649,67 +650,28 @@ void TMainForm::EnableSaveACDAs(bool enabled)
 
 void TMainForm::LocateSysDatabase()
 {
-    ProgramBaseName = ProgramBaseNameOf(programPath_);
-    const sShellFolders folders = SystemShellFolders();
-    CommonDocumentsFolder = folders.CommonDocuments;
-    DocumentsFolder = folders.Documents;
-    CommonAppDataFolder = folders.CommonAppData;
-    AppDataFolder = folders.AppData;
-    SysDatabasePath = LocateSysDatabasePath(folders, ProgramBaseName, QDir::currentPath());
-}
-
-sShellFolders TMainForm::ShellFolders() const
-{
-    return {CommonDocumentsFolder, DocumentsFolder, CommonAppDataFolder, AppDataFolder};
+    LocateSysConfig(Config, programPath_, QDir::currentPath());
 }
 
 QString TMainForm::ResolvePath(const QString& folder) const
 {
-    return ResolveFolder(folder, ShellFolders(), ProgramBaseName);
+    return Config.ResolvePath(folder);
 }
 
 void TMainForm::FormCreate()
 {
     LocateSysDatabase();
-    if (QFileInfo(SysDatabasePath).isFile()) {
-        const QString folders[4] = {WTKFFolder, PNQFolder, ACDFolder, PRBFolder};
-        const QString ports[2] = {OstraPortName, TellurPortName};
-        try {
-            Db db(SysDatabasePath, Db::eOpen::ReadOnly);
-            if (const std::optional<sSysPaths> paths = ReadSysPaths(db)) {
-                WTKFFolder = LastWTKFFolder = paths->WTKFFiles;
-                PNQFolder = LastPNQFolder = paths->PNQFiles;
-                ACDFolder = LastACDFolder = paths->ACDFiles;
-                PRBFolder = paths->PRBFiles;
-                OstraPortName = paths->OstraPort;
-                TellurPortName = paths->TellurPort;
-                if (paths->TellurBaudrate) {
-                    LoggerMaxBaudRate = DecodeMaxBaudRate(*paths->TellurBaudrate);
-                    LoggerHandshake = DecodeHandshake(*paths->TellurBaudrate);
-                }
-            }
-            for (const std::string& name : ReadSysProbeTypes(db))
-                ProbeTypes.insert(name);
-        } catch (const cxDatabaseError&) {
-            PopupError(LoadStr(10031));
-            ProbeTypes.clear();
-            WTKFFolder = folders[0];
-            PNQFolder = folders[1];
-            ACDFolder = folders[2];
-            PRBFolder = folders[3];
-            OstraPortName = ports[0];
-            TellurPortName = ports[1];
-        }
-    }
+    if (!ReadSysConfig(Config))
+        PopupError(LoadStr(10031));
 
     cboxCommPortDropDown();
     cboxCommPort->setCurrentIndex(0);
     cboxCommPortLoggerDropDown();
     cboxCommPortLogger->setCurrentIndex(0);
-    if (!OstraPortName.isEmpty())
-        cboxCommPort->setCurrentIndex(cboxCommPort->findText(OstraPortName));
-    if (!TellurPortName.isEmpty())
-        cboxCommPortLogger->setCurrentIndex(cboxCommPortLogger->findText(TellurPortName));
+    if (!Config.OstraPortName.isEmpty())
+        cboxCommPort->setCurrentIndex(cboxCommPort->findText(Config.OstraPortName));
+    if (!Config.TellurPortName.isEmpty())
+        cboxCommPortLogger->setCurrentIndex(cboxCommPortLogger->findText(Config.TellurPortName));
     // A stored port that is gone leaves its list empty, and its actions must follow.
     cboxCommPortChange();
     cboxCommPortLoggerChange();
@@ -717,16 +679,8 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormClose()
 {
-    sSysPaths paths;
-    paths.WTKFFiles = WTKFFolder;
-    paths.PNQFiles = PNQFolder;
-    paths.ACDFiles = ACDFolder;
-    paths.PRBFiles = PRBFolder;
-    paths.OstraPort = cboxCommPort->currentText();
-    paths.TellurPort = cboxCommPortLogger->currentText();
-    paths.TellurBaudrate = EncodeTellurBaudrate(LoggerMaxBaudRate, LoggerHandshake);
     try {
-        WriteSysConfigFile(SysDatabasePath, paths, ProbeTypes);
+        WriteSysConfig(Config, cboxCommPort->currentText(), cboxCommPortLogger->currentText());
     } catch (const cxDatabaseError& error) {
         PopupError(QString::fromStdString(error.what()));
     }

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace Ui {
@@ -114,10 +113,10 @@ public:
     // The actions whose work is not part of the program yet; they stay disabled.
     static const QStringList& NotBuiltActions();
 
-    // Members named by the configuration and the command line.
-    QString ProgramBaseName;
+    // The system configuration values (read at FormCreate, written at FormClose).
+    sSysConfig Config;
+    // The state of the open settings document and the probe file dialogs.
     int ProbeOpenResult = 0;
-    bool EditablePowerLimits = false;
     // The settings of the Ostra unit: the open settings document.
     TSettingsModel Model;
     // The unit to which the document's settings were last sent: its IMEI (empty when never sent),
@@ -125,30 +124,11 @@ public:
     std::string DownloadedImei;
     std::string DownloadedSimId;
     TDateTime Downloaded = 0;
+    // File > Print Preview and Print: the report of the settings.
+    std::unique_ptr<coSettingsReport> SettingsReport;
     TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
     bool Modified = false;
     QString DocumentPath;  // the settings document's path, empty for a new document
-    QString OstraPortName;
-    QString TellurPortName;
-    QString WTKFFolder = QStringLiteral("\\.\\WTKF");
-    QString PNQFolder = QStringLiteral("\\.\\PNQ");
-    QString ACDFolder = QStringLiteral("\\.\\ACD");
-    QString LastWTKFFolder;
-    QString LastPNQFolder;
-    QString LastACDFolder;
-    QString PRBFolder = QStringLiteral("\\.\\PRB");
-    QString SysDatabasePath;
-    QString CommonAppDataFolder;
-    QString AppDataFolder;
-    QString CommonDocumentsFolder;
-    QString DocumentsFolder;
-    std::set<std::string> ProbeTypes;  // ascending, Windows-1252 bytes
-    QString PrintTimeFormat;
-    // File > Print Preview and Print: the report of the settings.
-    std::unique_ptr<coSettingsReport> SettingsReport;
-    int LoggerMaxBaudRate = 115200;
-    int LoggerHandshake = 0;
-    int LoggerBufferSize = 0;
     coProgress Progress{dlgProgress};
     // Every data window calls back into it when it closes; the destructor deletes the data windows
     // before it.
@@ -172,7 +152,6 @@ private:
     void OpenFile(const QString& path, eFileKind kind);
     void OpenManual(const QString& fileName);
     void ModemDisconnectExecute(QObject* Sender);
-    sShellFolders ShellFolders() const;
 
     // Runs the open or save dialog for the files of one kind (filter text filterId, extension with
     // its dot) in lastFolder, with proposal as file name, and records the chosen file's folder in

@@ -22,7 +22,7 @@ bool DeliverGuarded(const std::function<bool()>& deliver)
     } catch (const std::exception& error) {
         PopupError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        PopupError(QStringLiteral("An unexpected error occurred."));
+        PopupError(LoadStr(10232));
     }
     return false;
 }

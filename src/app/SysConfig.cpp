@@ -223,3 +223,66 @@ void WriteSysConfigFile(const QString& path, const sSysPaths& paths, const std::
     }
     temporary.setAutoRemove(false);
 }
+
+QString sSysConfig::ResolvePath(const QString& folder) const
+{
+    return ResolveFolder(folder, ShellFolders(), ProgramBaseName);
+}
+
+void LocateSysConfig(sSysConfig& config, const QString& programPath, const QString& currentDir)
+{
+    config.ProgramBaseName = ProgramBaseNameOf(programPath);
+    const sShellFolders folders = SystemShellFolders();
+    config.CommonDocumentsFolder = folders.CommonDocuments;
+    config.DocumentsFolder = folders.Documents;
+    config.CommonAppDataFolder = folders.CommonAppData;
+    config.AppDataFolder = folders.AppData;
+    config.SysDatabasePath = LocateSysDatabasePath(folders, config.ProgramBaseName, currentDir);
+}
+
+bool ReadSysConfig(sSysConfig& config)
+{
+    if (!QFileInfo(config.SysDatabasePath).isFile())
+        return true;
+    const sSysConfig before = config;
+    try {
+        Db db(config.SysDatabasePath, Db::eOpen::ReadOnly);
+        if (const std::optional<sSysPaths> paths = ReadSysPaths(db)) {
+            config.WTKFFolder = config.LastWTKFFolder = paths->WTKFFiles;
+            config.PNQFolder = config.LastPNQFolder = paths->PNQFiles;
+            config.ACDFolder = config.LastACDFolder = paths->ACDFiles;
+            config.PRBFolder = paths->PRBFiles;
+            config.OstraPortName = paths->OstraPort;
+            config.TellurPortName = paths->TellurPort;
+            if (paths->TellurBaudrate) {
+                config.LoggerMaxBaudRate = DecodeMaxBaudRate(*paths->TellurBaudrate);
+                config.LoggerHandshake = DecodeHandshake(*paths->TellurBaudrate);
+            }
+        }
+        for (const std::string& name : ReadSysProbeTypes(db))
+            config.ProbeTypes.insert(name);
+        return true;
+    } catch (const cxDatabaseError&) {
+        config.ProbeTypes.clear();
+        config.WTKFFolder = before.WTKFFolder;
+        config.PNQFolder = before.PNQFolder;
+        config.ACDFolder = before.ACDFolder;
+        config.PRBFolder = before.PRBFolder;
+        config.OstraPortName = before.OstraPortName;
+        config.TellurPortName = before.TellurPortName;
+        return false;
+    }
+}
+
+void WriteSysConfig(const sSysConfig& config, const QString& ostraPort, const QString& tellurPort)
+{
+    sSysPaths paths;
+    paths.WTKFFiles = config.WTKFFolder;
+    paths.PNQFiles = config.PNQFolder;
+    paths.ACDFiles = config.ACDFolder;
+    paths.PRBFiles = config.PRBFolder;
+    paths.OstraPort = ostraPort;
+    paths.TellurPort = tellurPort;
+    paths.TellurBaudrate = EncodeTellurBaudrate(config.LoggerMaxBaudRate, config.LoggerHandshake);
+    WriteSysConfigFile(config.SysDatabasePath, paths, config.ProbeTypes);
+}

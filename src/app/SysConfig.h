@@ -1,5 +1,5 @@
-// The system configuration file: where it is looked for, its two tables, and how a stored folder
-// becomes an absolute one. The main window keeps the values (MAIN.h); this unit reads and writes them.
+// The system configuration: its values (sSysConfig, one owned by the main window), where its file is
+// looked for, the file's two tables, and how a stored folder becomes an absolute one.
 #pragma once
 
 #include <QString>
@@ -65,3 +65,48 @@ std::set<std::string> ReadSysProbeTypes(Db& db);
 // so that a failed write leaves the old file as it was. Creates the folder when it is missing.
 // Throws cxDatabaseError with the reason when the file cannot be written.
 void WriteSysConfigFile(const QString& path, const sSysPaths& paths, const std::set<std::string>& probeTypes);
+
+// The system configuration values the program keeps between runs, and the folders and names they
+// are resolved with.
+struct sSysConfig {
+    QString ProgramBaseName;
+    QString CommonDocumentsFolder;
+    QString DocumentsFolder;
+    QString CommonAppDataFolder;
+    QString AppDataFolder;
+    QString SysDatabasePath;
+    // The stored folders, as stored ("\\.\\PNQ"); ResolvePath makes them absolute.
+    QString WTKFFolder = QStringLiteral("\\.\\WTKF");
+    QString PNQFolder = QStringLiteral("\\.\\PNQ");
+    QString ACDFolder = QStringLiteral("\\.\\ACD");
+    QString PRBFolder = QStringLiteral("\\.\\PRB");
+    // Where the file dialogs of each kind start; empty: where the system puts them.
+    QString LastWTKFFolder;
+    QString LastPNQFolder;
+    QString LastACDFolder;
+    QString OstraPortName;
+    QString TellurPortName;
+    int LoggerMaxBaudRate = 115200;
+    int LoggerHandshake = 0;
+    int LoggerBufferSize = 0;
+    std::set<std::string> ProbeTypes;  // ascending, Windows-1252 bytes
+    QString PrintTimeFormat;
+    // Set by the command line, never stored.
+    bool EditablePowerLimits = false;
+
+    sShellFolders ShellFolders() const { return {CommonDocumentsFolder, DocumentsFolder, CommonAppDataFolder, AppDataFolder}; }
+    // A stored folder as an absolute one (ResolveFolder against this system's folders).
+    QString ResolvePath(const QString& folder) const;
+};
+
+// Fills the program base name (from programPath), the shell folders of this system and the file's
+// place (LocateSysDatabasePath, currentDir standing for the program's working folder).
+void LocateSysConfig(sSysConfig& config, const QString& programPath, const QString& currentDir);
+
+// Reads the file at config.SysDatabasePath when there is one. A file that is no configuration file
+// (cxDatabaseError) leaves the stored folders and ports as they were and no probe types, and
+// returns false; the caller tells the user.
+bool ReadSysConfig(sSysConfig& config);
+
+// Writes config with the two ports given (the port lists' current names) through WriteSysConfigFile.
+void WriteSysConfig(const sSysConfig& config, const QString& ostraPort, const QString& tellurPort);

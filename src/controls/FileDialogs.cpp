@@ -1,6 +1,7 @@
 #include "controls/FileDialogs.h"
 
 #include "controls/Popupmsg.h"
+#include "platform/FileText.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -75,9 +76,7 @@ QString ShowFileDialog(const sFileDialog& dialog)
         const QString chosen = RunQtDialog(dialog, folder, fileName);
         if (chosen.isEmpty() || !dialog.RefuseReadOnly || !IsReadOnlyFile(chosen))
             return chosen;
-        PopupWarning(QApplication::translate("FileDialogs",
-                                             "%1\nThis file is set to read-only.\nTry again with a different file name.")
-                         .arg(chosen));
+        PopupWarning(TextWithFileName(10233, chosen));
         folder = QFileInfo(chosen).absolutePath();
         fileName = QFileInfo(chosen).fileName();
     }

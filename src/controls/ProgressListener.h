@@ -18,6 +18,9 @@ public:
     // the end of that list ends the wait, so a late end of an earlier list never closes the
     // current one.
     int PostList(coLineCommThread& worker, coSLDCmdList* list);
+    // The same for a list that was posted elsewhere (a connection object posts its own lists and
+    // hands out their tokens): from now on only the end of the list with token ends the wait.
+    void ExpectList(ListToken token) { ExpectedList = token; }
 
     void Failed() override;
     void Cancelled() override;

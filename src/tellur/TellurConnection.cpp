@@ -33,8 +33,7 @@ coTellur::coTellur()
     // Loaded here on the user-interface thread, before any worker shows one.
     ProgressTexts();
     ProbeSet.SetMode = true;
-    UploadRefusal.Message = "The logger logs no probe: no measurement was read, and the logger's read mark was "
-                            "not moved";
+    UploadRefusal.Message = LoadStrA(10231);
 
     LoggerStatusList = {&Busy, &Status, &Version, &ProbeGet, &RunTime, &Clock, &Read, &Mark};
     CheckLoggerList = {&Busy, &Version, &Status, &Read, &Mark};

@@ -8,7 +8,8 @@
 #include "data/QuantityText.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
+#include "tellurui/FormLabels.h"
 #include "tellurui/MeasurementGrid.h"
 
 #include <QCloseEvent>
@@ -54,15 +55,7 @@ TMDIChild::TMDIChild(QWidget* owner, TChildClosingEvent onChildClosing, std::uni
     TGDELabelInfo->Label()->SetTextPos(TGDEDrawText::tpCenter);
 
     ui->setupUi(this);
-    for (TGDELabel* label : findChildren<TGDELabel*>()) {
-        const QVariant caption = label->property("Caption");
-        if (caption.isValid()) {
-            label->SetCaption(caption.toString());
-            label->SetLabel(nullptr);
-        } else {
-            label->SetLabel(TGDELabelInfo);
-        }
-    }
+    SetUpFormLabels(this, TGDELabelInfo);
     connect(ui->btnShowSetup, &QPushButton::clicked, this, [this] { btnShowSetupClick(); });
 
     model_ = new TMeasurementModel(this);

@@ -6,7 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
 #include "tellurui/CHILDWIN.h"
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
 
 #include <QFile>
 

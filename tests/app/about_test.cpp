@@ -110,7 +110,7 @@ TEST_F(MainFormTest, HelpAboutShowsTheSystemConfigurationFilesPath)
 {
     PopupRecorder popups;
     auto form = MakeForm();
-    ASSERT_FALSE(form->SysDatabasePath.isEmpty());
+    ASSERT_FALSE(form->Config.SysDatabasePath.isEmpty());
     ASSERT_TRUE(Action(*form, "HelpAbout1")->isEnabled());
     QString shownPath;
     WhenModal<TAboutBox>([&](TAboutBox& shown) {
@@ -118,7 +118,7 @@ TEST_F(MainFormTest, HelpAboutShowsTheSystemConfigurationFilesPath)
         shown.findChild<QPushButton*>("OKButton")->click();
     });
     Action(*form, "HelpAbout1")->trigger();
-    EXPECT_EQ(shownPath, form->SysDatabasePath);
+    EXPECT_EQ(shownPath, form->Config.SysDatabasePath);
     EXPECT_TRUE(popups.Requests().empty());
 }
 

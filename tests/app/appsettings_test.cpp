@@ -182,8 +182,8 @@ protected:
     // Each folder and its last-used folder (probe files have none).
     static QStringList Folders(const TMainForm& form)
     {
-        return {form.WTKFFolder, form.LastWTKFFolder, form.PNQFolder, form.LastPNQFolder,
-                form.ACDFolder,  form.LastACDFolder,  form.PRBFolder};
+        return {form.Config.WTKFFolder, form.Config.LastWTKFFolder, form.Config.PNQFolder, form.Config.LastPNQFolder,
+                form.Config.ACDFolder,  form.Config.LastACDFolder,  form.Config.PRBFolder};
     }
     static constexpr const char* kEdits[] = {"edFilesWTKF", "edFilesPNQ", "edFilesACD", "edFilesPRB"};
     static QStringList Edits(const TdlgAppSettings& dialog)
@@ -201,7 +201,7 @@ protected:
 TEST_F(AppSettingsAction, OkStoresTheEditsAsTypedAndMakesThemTheLastUsedFolders)
 {
     auto form = MakeForm();
-    form->LastPNQFolder = "/recent/pnq/";
+    form->Config.LastPNQFolder = "/recent/pnq/";
     const QStringList typed = {"\\Shared\\WTKF", ".\\PNQ", "/data/acd", "probes"};
     WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
         // The folders as stored, not resolved.
@@ -219,7 +219,7 @@ TEST_F(AppSettingsAction, OkStoresTheEditsAsTypedAndMakesThemTheLastUsedFolders)
 TEST_F(AppSettingsAction, CancelAfterBrowsingChangesNoFolder)
 {
     auto form = MakeForm();
-    form->LastACDFolder = "/recent/acd/";
+    form->Config.LastACDFolder = "/recent/acd/";
     const QStringList before = Folders(*form);
     const QString chosen = home.Path("picked");
     QDir().mkpath(chosen);

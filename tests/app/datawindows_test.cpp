@@ -7,7 +7,7 @@
 #include "data/Support.h"
 #include "platform/Strings.h"
 #include "tellurui/CHILDWIN.h"
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
 
 #include "FileDialogRecorder.h"
 #include "MainFormTesting.h"
@@ -107,7 +107,7 @@ TEST_F(MainFormDataWindows, PnqFileThroughTheMenuOpensTwoUnsavedWindowsInOrder)
         Action(*form, "FileOpenPNQ")->trigger();
         ASSERT_EQ(dialogs.Requests().size(), 1u);
         EXPECT_TRUE(Windows(*form).empty());
-        EXPECT_EQ(form->LastPNQFolder, "") << "a cancelled dialog records no folder";
+        EXPECT_EQ(form->Config.LastPNQFolder, "") << "a cancelled dialog records no folder";
     }
     const QString path = Fixture(kTwoProbes);
     FileDialogRecorder dialogs({path});
@@ -120,7 +120,7 @@ TEST_F(MainFormDataWindows, PnqFileThroughTheMenuOpensTwoUnsavedWindowsInOrder)
     EXPECT_EQ(QtFileFilter(dialog.Filter), "PNQ-File (*.pnq)");
     EXPECT_EQ(dialog.InitialDir, "") << "no configuration file: the dialog starts where the system puts it";
     EXPECT_EQ(dialog.FileName, "");
-    EXPECT_EQ(form->LastPNQFolder, QFileInfo(path).absolutePath() + "/");
+    EXPECT_EQ(form->Config.LastPNQFolder, QFileInfo(path).absolutePath() + "/");
 
     EXPECT_EQ(Titles(*form), (std::vector<QString>{kProbe1Title, kProbe2Title}));
     for (TMDIChild* window : Windows(*form)) {
@@ -142,7 +142,7 @@ TEST_F(MainFormDataWindows, AcdFileThroughTheMenuOpensOneSavedWindowTitledByItsP
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_EQ(dialogs.Requests()[0].Mode, sFileDialog::eMode::Open);
     EXPECT_EQ(dialogs.Requests()[0].Filter, LoadStr(10001));
-    EXPECT_EQ(form->LastACDFolder, QFileInfo(path).absolutePath() + "/");
+    EXPECT_EQ(form->Config.LastACDFolder, QFileInfo(path).absolutePath() + "/");
     ASSERT_EQ(Titles(*form), std::vector<QString>{path});
     EXPECT_FALSE(Windows(*form)[0]->Unsaved);
     EXPECT_TRUE(Action(*form, "FileSaveACDAs")->isEnabled());
@@ -267,7 +267,7 @@ TEST_F(MainFormDataWindows, CloseQuestionYesWithASaveThatSucceedsWritesTheFileAn
     EXPECT_TRUE(saved.Read(path.toUtf8().constData()));
     EXPECT_EQ(saved.Probe.SerialNo, "P1234");
     EXPECT_FALSE(QFileInfo(path).permissions() & QFile::WriteOwner) << "a saved file is read-only";
-    EXPECT_EQ(form->LastACDFolder, scratch_.path() + "/");
+    EXPECT_EQ(form->Config.LastACDFolder, scratch_.path() + "/");
 
     form.reset();
     EXPECT_EQ(popups.Requests().size(), 1u) << "the window goes without a question of its own";
@@ -451,7 +451,7 @@ TEST(FileDialogs, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     EXPECT_EQ(ShowFileDialog(request), fresh);
     ASSERT_EQ(popups.Requests().size(), 1u);
     EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Warning);
-    EXPECT_TRUE(popups.Requests()[0].Text.startsWith(locked + "\n"));
+    EXPECT_TRUE(popups.Requests()[0].Text.startsWith(locked + "\r\n")) << popups.Requests()[0].Text.toStdString();
 }
 
 TEST_F(MainFormTest, TitleOfTheWindowAndOfTheApplication)

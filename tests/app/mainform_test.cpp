@@ -32,23 +32,23 @@ TEST_F(MainFormTest, FirstStartUsesDefaultsAndCloseWritesThem)
     {
         auto form = MakeForm();
         EXPECT_TRUE(popups.Requests().empty());
-        EXPECT_EQ(form->SysDatabasePath, ConfigPath());
-        EXPECT_EQ(form->ProgramBaseName, "Tarvos");
-        EXPECT_EQ(form->WTKFFolder, "\\.\\WTKF");
-        EXPECT_EQ(form->PRBFolder, "\\.\\PRB");
-        EXPECT_EQ(form->LastWTKFFolder, "") << "no file read: the dialogs start where the system puts them";
-        EXPECT_EQ(form->LoggerMaxBaudRate, 115200);
-        EXPECT_EQ(form->LoggerHandshake, 0);
-        EXPECT_TRUE(form->ProbeTypes.empty());
+        EXPECT_EQ(form->Config.SysDatabasePath, ConfigPath());
+        EXPECT_EQ(form->Config.ProgramBaseName, "Tarvos");
+        EXPECT_EQ(form->Config.WTKFFolder, "\\.\\WTKF");
+        EXPECT_EQ(form->Config.PRBFolder, "\\.\\PRB");
+        EXPECT_EQ(form->Config.LastWTKFFolder, "") << "no file read: the dialogs start where the system puts them";
+        EXPECT_EQ(form->Config.LoggerMaxBaudRate, 115200);
+        EXPECT_EQ(form->Config.LoggerHandshake, 0);
+        EXPECT_TRUE(form->Config.ProbeTypes.empty());
         EXPECT_EQ(List(*form, "cboxCommPort")->currentText(), "/dev/ttyS0");
         EXPECT_EQ(List(*form, "cboxCommPortLogger")->currentText(), "/dev/ttyS0");
-        EXPECT_EQ(form->ResolvePath(form->WTKFFolder), home.Documents() + "Tarvos/WTKF");
+        EXPECT_EQ(form->ResolvePath(form->Config.WTKFFolder), home.Documents() + "Tarvos/WTKF");
 
         List(*form, "cboxCommPortLogger")->setCurrentIndex(2);
-        form->PNQFolder = "..\\Site\\PNQ";
-        form->LoggerMaxBaudRate = 57600;
-        form->LoggerHandshake = 1;
-        form->ProbeTypes = {"ER-2", "AC"};
+        form->Config.PNQFolder = "..\\Site\\PNQ";
+        form->Config.LoggerMaxBaudRate = 57600;
+        form->Config.LoggerHandshake = 1;
+        form->Config.ProbeTypes = {"ER-2", "AC"};
         EXPECT_FALSE(QFileInfo::exists(ConfigPath()));
         form->show();
         EXPECT_TRUE(form->close());
@@ -56,15 +56,15 @@ TEST_F(MainFormTest, FirstStartUsesDefaultsAndCloseWritesThem)
     }
     auto next = MakeForm();
     EXPECT_TRUE(popups.Requests().empty());
-    EXPECT_EQ(next->SysDatabasePath, ConfigPath());
-    EXPECT_EQ(next->PNQFolder, "..\\Site\\PNQ");
-    EXPECT_EQ(next->LastPNQFolder, "..\\Site\\PNQ");
-    EXPECT_EQ(next->WTKFFolder, "\\.\\WTKF");
-    EXPECT_EQ(next->LastWTKFFolder, "\\.\\WTKF");
-    EXPECT_EQ(next->LoggerMaxBaudRate, 57600);
-    EXPECT_EQ(next->LoggerHandshake, 1);
-    EXPECT_EQ(next->ProbeTypes, (std::set<std::string>{"AC", "ER-2"}));
-    EXPECT_EQ(next->OstraPortName, "/dev/ttyS0");
+    EXPECT_EQ(next->Config.SysDatabasePath, ConfigPath());
+    EXPECT_EQ(next->Config.PNQFolder, "..\\Site\\PNQ");
+    EXPECT_EQ(next->Config.LastPNQFolder, "..\\Site\\PNQ");
+    EXPECT_EQ(next->Config.WTKFFolder, "\\.\\WTKF");
+    EXPECT_EQ(next->Config.LastWTKFFolder, "\\.\\WTKF");
+    EXPECT_EQ(next->Config.LoggerMaxBaudRate, 57600);
+    EXPECT_EQ(next->Config.LoggerHandshake, 1);
+    EXPECT_EQ(next->Config.ProbeTypes, (std::set<std::string>{"AC", "ER-2"}));
+    EXPECT_EQ(next->Config.OstraPortName, "/dev/ttyS0");
     EXPECT_EQ(List(*next, "cboxCommPortLogger")->currentText(), "/dev/ttyUSB1");
 }
 
@@ -75,9 +75,9 @@ TEST_F(MainFormTest, FileInTheDocumentsFolderWinsAndIsRewritten)
     WriteSysConfigFile(ConfigPath(), {"\\.\\Other", "", "", "", "", "", 9600}, {});
     PopupRecorder popups;
     auto form = MakeForm();
-    EXPECT_EQ(form->SysDatabasePath, documents);
-    EXPECT_EQ(form->WTKFFolder, "\\.\\W");
-    form->WTKFFolder = "\\.\\Changed";
+    EXPECT_EQ(form->Config.SysDatabasePath, documents);
+    EXPECT_EQ(form->Config.WTKFFolder, "\\.\\W");
+    form->Config.WTKFFolder = "\\.\\Changed";
     form->close();
 
     Db changed(documents, Db::eOpen::ReadOnly);
@@ -99,8 +99,8 @@ TEST_F(MainFormTest, CorruptFileGivesTheErrorBoxAndDefaults)
     ASSERT_EQ(popups.Requests().size(), 1u);
     EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
     EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10031));
-    EXPECT_EQ(form->WTKFFolder, "\\.\\WTKF");
-    EXPECT_EQ(form->LoggerMaxBaudRate, 115200);
+    EXPECT_EQ(form->Config.WTKFFolder, "\\.\\WTKF");
+    EXPECT_EQ(form->Config.LoggerMaxBaudRate, 115200);
     EXPECT_EQ(List(*form, "cboxCommPort")->currentText(), "/dev/ttyS0");
 
     form->close();
@@ -122,12 +122,12 @@ TEST_F(MainFormTest, FailureAfterThePathsTableKeepsWhatTheSpecKeeps)
     auto form = MakeForm();
     ASSERT_EQ(popups.Requests().size(), 1u) << "table probetype is missing";
     EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10031));
-    EXPECT_EQ(form->WTKFFolder, "\\.\\WTKF");
-    EXPECT_EQ(form->PRBFolder, "\\.\\PRB");
-    EXPECT_EQ(form->OstraPortName, "");
-    EXPECT_EQ(form->LastWTKFFolder, "W") << "the last-used folders keep what was read";
-    EXPECT_EQ(form->LoggerMaxBaudRate, 9600);
-    EXPECT_EQ(form->LoggerHandshake, 1);
+    EXPECT_EQ(form->Config.WTKFFolder, "\\.\\WTKF");
+    EXPECT_EQ(form->Config.PRBFolder, "\\.\\PRB");
+    EXPECT_EQ(form->Config.OstraPortName, "");
+    EXPECT_EQ(form->Config.LastWTKFFolder, "W") << "the last-used folders keep what was read";
+    EXPECT_EQ(form->Config.LoggerMaxBaudRate, 9600);
+    EXPECT_EQ(form->Config.LoggerHandshake, 1);
 }
 
 TEST_F(MainFormTest, PortListsFollowThePortsPresent)
@@ -193,14 +193,14 @@ TEST_F(MainFormTest, FirstActivationHandlesTheCommandLineOnce)
         EXPECT_FALSE(Action(*form, "SettingsProbe")->isVisible());
 
         Activate(*form);
-        EXPECT_EQ(form->EditablePowerLimits, withSwitch);
+        EXPECT_EQ(form->Config.EditablePowerLimits, withSwitch);
         EXPECT_TRUE(menu->menuAction()->isVisible()) << "logger controls are shown with or without --TEL-57";
         EXPECT_TRUE(Action(*form, "SettingsProbe")->isVisible());
         EXPECT_EQ(form->findChild<TGDELabel*>("lblTellur")->Caption(), "TEL-57");
 
-        form->EditablePowerLimits = false;
+        form->Config.EditablePowerLimits = false;
         Activate(*form);
-        EXPECT_FALSE(form->EditablePowerLimits) << "a later activation handles nothing again";
+        EXPECT_FALSE(form->Config.EditablePowerLimits) << "a later activation handles nothing again";
     }
 }
 
@@ -451,7 +451,7 @@ TEST_F(MainFormTest, FailedWriteOnCloseIsShownAndTheProgramStillCloses)
     QFile blocker(home.Path("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    form->SysDatabasePath = home.Path("blocked/Tarvos/Tarvos.tarv");
+    form->Config.SysDatabasePath = home.Path("blocked/Tarvos/Tarvos.tarv");
     PopupRecorder popups;
     EXPECT_TRUE(form->close());
     ASSERT_EQ(popups.Requests().size(), 1u);

@@ -98,11 +98,11 @@ TEST(Screenshot, AboutBoxWithTheConfigurationFile)
     TestHome home;
     PopupRecorder popups;
     TMainForm form(std::make_unique<coFixedPortList>(QStringList{"/dev/ttyS0"}), home.ProgramPath(), {});
-    form.SysDatabasePath = "/home/engineer/.config/Tarvos/Tarvos.tarv";
+    form.Config.SysDatabasePath = "/home/engineer/.config/Tarvos/Tarvos.tarv";
     QImage shot;
     WhenModal<TAboutBox>([&](TAboutBox& box) {
         QApplication::processEvents();
-        EXPECT_EQ(box.findChild<QLineEdit*>("cfgFile")->text(), form.SysDatabasePath);
+        EXPECT_EQ(box.findChild<QLineEdit*>("cfgFile")->text(), form.Config.SysDatabasePath);
         shot = box.grab().toImage();
         box.findChild<QPushButton*>("OKButton")->click();
     });

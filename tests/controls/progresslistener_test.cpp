@@ -186,4 +186,26 @@ TEST_F(ProgressListener, CancelGoesToTheWorkerWhichEndsTheWait)
     EXPECT_EQ(result, mrCancel);
 }
 
+TEST_F(ProgressListener, AListPostedElsewhereEndsTheWaitOnceExpected)
+{
+    worker.SetProgress(&progress);
+    worker.Start();
+    ASSERT_EQ(Wait(dialog), mrOk);
+
+    RequestCommand command(false);
+    coSLDCmdList list{&command};
+    std::thread device([&] { pty.Answer("OK\r"); });
+    bool waitingAfterOtherEnd = false;
+    const int result = Wait(dialog, [&] {
+        ciProgress::ListToken token = 0;
+        ASSERT_EQ(worker.PostCommandList(&list, &token), 0);
+        progress.ExpectList(token);
+        progress.ListCompleted(token + 1);
+        waitingAfterOtherEnd = dialog.IsWaiting();
+    });
+    device.join();
+    EXPECT_EQ(result, mrOk);
+    EXPECT_TRUE(waitingAfterOtherEnd) << "the end of another list leaves the wait running";
+}
+
 } // namespace

@@ -7,7 +7,7 @@
 #include "data/QuantityText.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
 #include "tellurui/MeasurementGrid.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "controls/Popupmsg.h"
 #include "data/Logger.h"
 #include "platform/Strings.h"
-#include "tellurui/FileText.h"
+#include "platform/FileText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,0 +1,8 @@
+// The drawn labels of a form built by uic: a label with a "Caption" property names a field and is
+// painted by the form's TGDELabelDefault; every other label shows a value through values.
+#pragma once
+
+class QWidget;
+class TGDEDrawLabel;
+
+void SetUpFormLabels(QWidget* form, TGDEDrawLabel* values);

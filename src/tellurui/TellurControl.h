@@ -1,0 +1,202 @@
+// TdlgTellurControl: the control panel of a connected Tellur logger. It shows the logger's identity,
+// state, clock, counters and supply, the certificates of its two probes and its run-time settings,
+// and programs, starts, stops, clears and checks the logger.
+//
+// What the panel is given (borrowed, set before each showing): the connection object Session, on
+// which the main window has just run a full status read (ReadLoggerStatus); the probe folder
+// ProbeFolder; the runner through which every logger operation runs and is waited for
+// (SetRunner); optionally the int that records how the last probe file dialog ended
+// (LastProbeOpenResult). The panel never opens or closes the connection.
+//
+// What it hands back: exec() returns 2 (Close), 4 (Refresh: read the logger again and show the
+// panel anew) or 5 (Measure: run the one-shot measurement with the probe set-up now in the
+// connection's ProbeSet, then upload it).
+//
+// The panel keeps the probe certificates it shows as records (from the logger, a probe file or the
+// tag and description fields); the labels only show them, and the change tests compare the records
+// with the set-up last read from the logger.
+#pragma once
+
+#include "data/Logger.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+class ciLoggerRunner;
+class coTellur;
+class QTimer;
+class QWidget;
+class TdlgMeasurementCheck;
+class TGDEDrawBox;
+class TGDEDrawLabel;
+struct sLoggerOperation;
+
+namespace Ui {
+class TdlgTellurControl;
+}
+
+// The supply voltage of the last status read: one decimal, decimal point '.', no unit.
+QString SupplyVoltageText(const coTellur& session);
+
+// The time format of the panel's pickers: format without its first time separator followed by
+// "ss"; empty when the format holds no such text.
+QString TimeFormatWithoutSeconds(const QString& format, QChar separator);
+
+class TdlgTellurControl : public QDialog {
+    Q_OBJECT
+
+public:
+    // The modal results the main window acts on.
+    enum eResult { resClose = 2, resRefresh = 4, resMeasure = 5 };
+
+    // The run-time settings of the logger as last read.
+    struct sRunTime {
+        int Range = 0;
+        int Interval = 0;
+        bool Overwrite = false;
+    };
+
+    explicit TdlgTellurControl(QWidget* parent = nullptr);
+    ~TdlgTellurControl() override;
+
+    // Given before each showing (borrowed).
+    coTellur* Session = nullptr;
+    QString ProbeFolder;
+    int* LastProbeOpenResult = nullptr;
+    // The runner of the panel and of its measurement check (borrowed).
+    void SetRunner(ciLoggerRunner* runner);
+    ciLoggerRunner* Runner() const { return runner_; }
+
+    // Runs FormShow, then the panel modally; 2, 4 or 5.
+    int exec() override;
+    // Every closing but Refresh asks FormCloseQuery first; a refused closing keeps the panel open.
+    void done(int result) override;
+    void reject() override;
+
+    // Members of the panel.
+    int ClockOffset = 0;
+    std::time_t LoggerClock = 0;
+    int LoggerState = 0;
+    std::array<bool, 2> ProbeLogged{false, false};
+    std::array<rsProbe, 2> LoggerProbes;
+    sRunTime LoggerRunTime;
+    bool ShowReadMarker = false;
+
+    // Showing and the clock.
+    void FormShow();
+    void FormHide();
+    void TimerSignal();
+    void ShowLoggerSettings();
+    void ShowLoggerState();
+    void ShowProbe1(rsProbe probe) { ShowProbe(0, std::move(probe)); }
+    void ShowProbe2(rsProbe probe) { ShowProbe(1, std::move(probe)); }
+
+    // Choices on the form.
+    void rbDontChangeTimeClick();
+    void rbSyncPCClick();
+    void rbFixedClick();
+    void rbImmediatelyClick();
+    void bFixedTimeStartClick();
+    void cboxRangeChange();
+    void cbProbe1Click() { ProbeBoxClick(0); }
+    void cbProbe2Click() { ProbeBoxClick(1); }
+    // The Browse button of probe (0 or 1).
+    void OpenProbeDialog(int probe);
+    // The tag or description field field lost the focus: false (after the error box, with the
+    // field focused again) when its text may not travel to the logger.
+    bool CheckValidCharEdit(QWidget* field);
+
+    // The probe set-up of the form, into the connection's ProbeSet (and ProbeGet's records).
+    void ApplyProbeSettings();
+    bool ProbeSettingsChanged() const;
+    bool ConfigurationChanged() const;
+    // The probe certificate the form shows for probe (0 or 1), tag and description included.
+    rsProbe FormProbe(int probe) const;
+
+    // The identity checks: 1 same logger; CheckOtherLogger also -1 (another logger whose set-up
+    // the user chose to overwrite); 0 stop. message is a format text with %0:s-%3:s.
+    int CheckSameLogger(const QString& message);
+    int CheckOtherLogger(const QString& message);
+
+    void EnableReports();
+    void DisableReports();
+
+    // The logger buttons.
+    void btnOkClick();
+    bool StartLogger();
+    void btnStopClick();
+    void btnClearMemoryClick();
+    void btnLoggerStatusClick();
+    void btnCheckClick();
+    void btnERReaderMeasureClick();
+    void btnMarkClick();
+    // The close question for result: true when the panel may close.
+    bool FormCloseQuery(int result);
+
+    TdlgMeasurementCheck* MeasurementCheck() const { return dlgMeasurementCheck_; }
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    // A tag or description field that loses the focus is checked (CheckValidCharEdit).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowProbe(int probe, rsProbe record);
+    void ProbeBoxClick(int probe);
+    void ShowStateDisplay();
+    // The text of a logger state 0 to 4.
+    QString StateText(int state) const;
+    void ShowIdentityDisplay();
+    // The interval check of ShowLoggerSettings: a logger programmed below ten minutes gets one hour.
+    void FixShortInterval();
+    // Runs operation on Session through the runner; a cancelled run raises the line driver's
+    // cancel flag.
+    int Run(const sLoggerOperation& operation);
+    // message with the connected logger's serial number and type and the panel's (%0:s-%3:s).
+    QString LoggerWarning(const QString& message) const;
+    // Start, Check and Measure: false (after the error box, the field focused) while a probe's
+    // tag or description holds a character that may not travel to the logger.
+    bool ProbeTextsSendable();
+    // The local time of the date of date and the time of day of time (seconds when withSeconds),
+    // with the daylight-saving rule of that date.
+    static std::time_t PickerTime(const QWidget* date, const QWidget* time, bool withSeconds);
+    void SetPickerFormats();
+
+    std::unique_ptr<Ui::TdlgTellurControl> ui;
+    TGDEDrawLabel* TGDELabelDefault;
+    TGDEDrawLabel* DUVDrawLabelValues;
+    TGDEDrawBox* DUVDrawBoxProbe;
+    QTimer* Timer;
+    TdlgMeasurementCheck* dlgMeasurementCheck_;
+    ciLoggerRunner* runner_ = nullptr;
+    std::array<rsProbe, 2> formProbes_;
+    std::array<QString, 5> LoggerStateText;
+    bool checkingField_ = false;
+
+    // ---- Reports (TellurReport.cpp) ----
+public:
+    void btnPrintClick();
+    void btnStatusClick();
+    // The value text of a report tag, or an empty text.
+    const std::string& GetReportValue(const std::string& name);
+    // The value cut into lines of ReportLineWidth characters joined by "<br>".
+    const std::string& GetWrappedReportValue(const std::string& name);
+    void FillReportValues();
+
+    std::map<std::string, int> ReportTags;
+    std::deque<std::string> ReportValues;
+    std::string ReportScratch;
+    QString PrintTimeFormat;
+    int ReportLineWidth = 20;
+    std::string ReportWrapped;
+
+private:
+    void BuildReportTags();
+};

@@ -1,0 +1,131 @@
+// The control panel's status and print reports: the report tags and their values.
+#include "tellurui/TellurControl.h"
+
+#include "ui_TellurControl.h"
+
+#include "data/QuantityText.h"
+#include "platform/Cp1252.h"
+#include "tellur/Tellur.h"
+
+#include <QCheckBox>
+
+namespace {
+
+// The report tags in tag-number order.
+const char* const kReportTagNames[] = {
+    "LoggerType",        "LoggerSerialNo",    "LoggerFirmware",    "LoggerPower",       "LoggerState",
+    "DatasetAll",        "DatasetUnread",     "DatasetMemAvail",   "Probe1SerialNo",    "Probe1Type",
+    "Probe1Area",        "Probe1Thickness",   "Probe1Rr",          "Probe1Rc",          "Probe1Tag",
+    "Probe1Description", "Probe2SerialNo",    "Probe2Type",        "Probe2Area",        "Probe2Thickness",
+    "Probe2Rr",          "Probe2Rc",          "Probe2Tag",         "Probe2Description", "Measure1Vac",
+    "Measure1Iac",       "Measure1Jac",       "Measure1Rs",        "Measure1Idc",       "Measure1Jdc",
+    "Measure1Vdc",       "Measure1Rr",        "Measure1Rc",        "Measure1Thickness", "Measure2Vac",
+    "Measure2Iac",       "Measure2Jac",       "Measure2Rs",        "Measure2Idc",       "Measure2Jdc",
+    "Measure2Vdc",       "Measure2Rr",        "Measure2Rc",        "Measure2Thickness", "MeasureTime",
+    "MeasureStatus",     "MeasurePower",
+};
+constexpr int kTagCount = static_cast<int>(std::size(kReportTagNames));
+constexpr int kFirstProbeTag[2] = {8, 16};
+constexpr int kFirstMeasureTag[2] = {24, 34};
+
+// Report values are kept as UTF-8 text.
+std::string Utf8(const std::string& cp1252)
+{
+    return FromCp1252(cp1252).toStdString();
+}
+
+} // namespace
+
+void TdlgTellurControl::BuildReportTags()
+{
+    for (int number = 0; number < kTagCount; ++number)
+        ReportTags.emplace(kReportTagNames[number], number);
+    ReportValues.assign(kTagCount, std::string());
+}
+
+const std::string& TdlgTellurControl::GetReportValue(const std::string& name)
+{
+    ReportScratch.clear();
+    const auto tag = ReportTags.find(name);
+    if (tag == ReportTags.end())
+        return ReportScratch;
+    return ReportValues[static_cast<std::size_t>(tag->second)];
+}
+
+const std::string& TdlgTellurControl::GetWrappedReportValue(const std::string& name)
+{
+    const auto tag = ReportTags.find(name);
+    ReportScratch.clear();
+    if (tag == ReportTags.end())
+        return ReportScratch;
+    // Cut by characters, not bytes; each piece is escaped on its own, so an entity is never cut.
+    const QString value = QString::fromStdString(ReportValues[static_cast<std::size_t>(tag->second)]);
+    const qsizetype width = ReportLineWidth;
+    QString wrapped;
+    qsizetype k = 0;
+    for (; value.size() - width * k > width; ++k)
+        wrapped += value.mid(width * k, width).toHtmlEscaped() + QStringLiteral("<br>");
+    wrapped += value.mid(width * k).toHtmlEscaped();
+    ReportWrapped = wrapped.toStdString();
+    return ReportWrapped;
+}
+
+void TdlgTellurControl::FillReportValues()
+{
+    if (!Session)
+        return;
+    const coTellur& session = *Session;
+    auto set = [this](int number, std::string text) { ReportValues[static_cast<std::size_t>(number)] = std::move(text); };
+    const rsLogger& logger = session.Version.Logger;
+    set(0, Utf8(logger.LoggerType));
+    set(1, Utf8(logger.SerialNo));
+    set(2, Utf8(logger.Firmware));
+    set(3, SupplyVoltageText(session).toStdString());
+    const int state = session.Busy.LoggerState;
+    // A state outside the table has no text (never the one of an earlier report).
+    set(4, state >= 0 && state <= 4 ? StateText(state).toStdString() : std::string());
+    set(5, std::to_string(session.Status.TotalCount));
+    set(6, std::to_string(session.Status.NewCount));
+    set(7, std::to_string(session.Status.FreeCount));
+
+    const bool checked[2] = {ui->cbProbe1->isChecked(), ui->cbProbe2->isChecked()};
+    const rsProbe* probes[2] = {&session.ProbeGet.Probe1, &session.ProbeGet.Probe2};
+    const double limit = logger.MaxResistance;
+    for (int p = 0; p < 2; ++p) {
+        const rsProbe& probe = *probes[p];
+        const rsProbeMeasurement& m = session.Read.LastValues[p];
+        const std::string probeTexts[8] = {
+            probe.SerialNo,
+            probe.ProbeType,
+            FormatProbeArea(probe, tkDisplay),
+            FormatInitialThickness(probe, tkDisplay),
+            FormatCertificateRr(probe, tkDisplay),
+            FormatCertificateRc(probe, tkDisplay),
+            probe.TagNo,
+            probe.Description,
+        };
+        const std::string measureTexts[10] = {
+            FormatUac(m, tkDisplay), FormatIac(m, tkDisplay), FormatJac(m, tkDisplay),
+            FormatRs(m, tkDisplay),  FormatIdc(m, tkDisplay), FormatJdc(m, tkDisplay),
+            FormatEdc(m, tkDisplay), FormatRr(m, tkDisplay, limit), FormatRc(m, tkDisplay, limit),
+            FormatThickness(m, tkDisplay),
+        };
+        for (int i = 0; i < 8; ++i)
+            set(kFirstProbeTag[p] + i, checked[p] ? Utf8(probeTexts[i]) : std::string());
+        for (int i = 0; i < 10; ++i)
+            set(kFirstMeasureTag[p] + i, checked[p] ? Utf8(measureTexts[i]) : std::string());
+    }
+    const rsMeasurementInfo& info = session.Read.LastInfo;
+    set(44, Utf8(FormatMeasurementTime(info, tkDisplay)));
+    set(45, Utf8(FormatLoggerStatus(info, tkDisplay)));
+    set(46, Utf8(FormatPower(info, tkDisplay)));
+}
+
+// The report pipeline is not part of the program yet: the two buttons stay hidden until it is.
+void TdlgTellurControl::btnPrintClick()
+{
+}
+
+void TdlgTellurControl::btnStatusClick()
+{
+}
