@@ -75,9 +75,6 @@ private:
 const QStringList& TMainForm::NotBuiltActions()
 {
     static const QStringList names = {
-        QStringLiteral("FileOpenWTKF"),
-        QStringLiteral("FileSave1"),
-        QStringLiteral("FileSaveAs1"),
         QStringLiteral("ModemConnect"),
         QStringLiteral("ModemDisconnect"),
         QStringLiteral("ModemStatus"),
@@ -111,8 +108,7 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
     for (size_t i = 0; i < SimPinStateText.size(); ++i)
         SimPinStateText[i] = LoadStr(pinTexts[i]);
     Config.PrintTimeFormat = LoadStr(10182);
-    SettingsReport = std::make_unique<coSettingsReport>(Model, DownloadedImei, DownloadedSimId, Downloaded,
-                                                        Config.PrintTimeFormat);
+    SettingsReport = std::make_unique<coSettingsReport>(Model, Document.Unit, Config.PrintTimeFormat);
     SettingsReport->TemplateFolder = ReportTemplateFolder(programPath_);
 
     ui->HiddenSeparator->setSeparator(true);
@@ -247,6 +243,9 @@ void TMainForm::ConnectActions()
     connect(ui->FileOpenPNQ, &QAction::triggered, this, &TMainForm::FileOpenPNQExecute);
     connect(ui->FileOpenACD, &QAction::triggered, this, &TMainForm::FileOpenACDExecute);
     connect(ui->FileSaveACDAs, &QAction::triggered, this, &TMainForm::FileSaveACDAsExecute);
+    connect(ui->FileOpenWTKF, &QAction::triggered, this, [this] { Document.FileOpenWTKFExecute(); });
+    connect(ui->FileSave1, &QAction::triggered, this, [this] { Document.FileSave1Execute(); });
+    connect(ui->FileSaveAs1, &QAction::triggered, this, [this] { Document.FileSaveAs1Execute(); });
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FilePrintSetup1, &QAction::triggered, this, [this] { PrinterSetup(this); });
@@ -422,8 +421,7 @@ void TMainForm::OpenFile(const QString& path, eFileKind kind)
         OpenACDFile(path);
         break;
     case eFileKind::WTKF:
-        // Settings documents are recognised but cannot be opened yet.
-        qWarning("Not opened (settings documents cannot be opened yet): %s", qUtf8Printable(path));
+        Document.OpenSettingsDocument(path);
         break;
     }
 }
@@ -447,7 +445,7 @@ void TMainForm::QueryClose(QObject* Sender, bool& CanClose, bool Closing)
         ModemDisconnectExecute(Sender);
         CanClose = true;
     }
-    if (Modified && PopupYesNo(LoadStr(10133) + LoadStr(Closing ? 10030 : 10039)) != mrYes) {
+    if (Document.Modified() && PopupYesNo(LoadStr(10133) + LoadStr(Closing ? 10030 : 10039)) != mrYes) {
         CanClose = false;
         return;
     }
@@ -475,9 +473,7 @@ void TMainForm::ModemDisconnectExecute(QObject* Sender)
 
 void TMainForm::SetModified()
 {
-    Modified = true;
-    if (!DocumentPath.isEmpty())
-        SetActionEnabled(ui->FileSave1, true);
+    Document.SetModified();
 }
 
 void TMainForm::FileNew1Execute()
@@ -486,10 +482,7 @@ void TMainForm::FileNew1Execute()
     QueryClose(this, ok, false);
     if (!ok)
         return;
-    Modified = false;
-    ui->FileSave1->setEnabled(false);
-    // A later save must not overwrite the previous document without Save As.
-    DocumentPath.clear();
+    Document.New();
     ui->MdiArea->closeAllSubWindows();
 }
 
@@ -644,6 +637,21 @@ int TMainForm::DataWindowCount() const
 void TMainForm::EnableSaveACDAs(bool enabled)
 {
     SetActionEnabled(ui->FileSaveACDAs, enabled);
+}
+
+QString TMainForm::ChooseSettingsFileName(sFileDialog::eMode mode, const QString& proposal)
+{
+    return ChooseFile(mode, 10070, QStringLiteral(".wtkf"), Config.LastWTKFFolder, proposal);
+}
+
+void TMainForm::EnableSaveSettings(bool enabled)
+{
+    SetActionEnabled(ui->FileSave1, enabled);
+}
+
+bool TMainForm::PowerLimitsEditable() const
+{
+    return Config.EditablePowerLimits;
 }
 
 // ---- System configuration file, folders and port lists

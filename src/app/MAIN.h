@@ -3,7 +3,7 @@
 // that it keeps between runs.
 #pragma once
 
-#include "controls/FileDialogs.h"
+#include "app/SettingsDocument.h"
 #include "app/SettingsModel.h"
 #include "app/SysConfig.h"
 #include "controls/FileDialogs.h"
@@ -47,7 +47,7 @@ extern std::array<QString, 7> SimPinStateText;
 // Loads the weekday names; the program start calls it before any form exists.
 void LoadMainUnitTexts();
 
-class TMainForm : public QMainWindow, public ciDataWindowHost {
+class TMainForm : public QMainWindow, public ciDataWindowHost, public ciSettingsDocumentHost {
     Q_OBJECT
 public:
     // ports: the source of both port lists; programPath: the program file (its name and folder
@@ -64,6 +64,7 @@ public:
     void QueryClose(QObject* Sender, bool& CanClose, bool Closing);
     void FormClose();
 
+    // The settings were edited or retrieved (Document.SetModified).
     void SetModified();
 
     // Action handlers.
@@ -117,19 +118,14 @@ public:
     sSysConfig Config;
     // The state of the open settings document and the probe file dialogs.
     int ProbeOpenResult = 0;
-    // The settings of the Ostra unit: the open settings document.
+    TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
+    coProgress Progress{dlgProgress};
+    // The settings of the Ostra unit, and the document they are kept in (its path, Modified, the
+    // unit record, File Open/Save/Save As).
     TSettingsModel Model;
-    // The unit to which the document's settings were last sent: its IMEI (empty when never sent),
-    // SIM identity and the time of sending.
-    std::string DownloadedImei;
-    std::string DownloadedSimId;
-    TDateTime Downloaded = 0;
+    coSettingsDocument Document{*this, Model};
     // File > Print Preview and Print: the report of the settings.
     std::unique_ptr<coSettingsReport> SettingsReport;
-    TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
-    bool Modified = false;
-    QString DocumentPath;  // the settings document's path, empty for a new document
-    coProgress Progress{dlgProgress};
     // Every data window calls back into it when it closes; the destructor deletes the data windows
     // before it.
     coDataWindows DataWindows{*this};
@@ -166,6 +162,11 @@ private:
     QString ChooseACDFileName(const QString& proposal) override;
     int DataWindowCount() const override;
     void EnableSaveACDAs(bool enabled) override;
+
+    // The settings document's host.
+    QString ChooseSettingsFileName(sFileDialog::eMode mode, const QString& proposal) override;
+    void EnableSaveSettings(bool enabled) override;
+    bool PowerLimitsEditable() const override;
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<ciPortList> ports_;

@@ -396,3 +396,20 @@ std::array<TScheduleEntry*, 3> TSettingsModel::ScheduleList()
 {
     return {&StatusSchedule, &DataSchedule, &TimeSyncSchedule};
 }
+
+void ForcePowerLimits(TSettingsModel& model, bool editablePowerLimits)
+{
+    if (editablePowerLimits)
+        return;
+    static const struct {
+        const char* Name;
+        double Volts;
+    } kFixed[] = {
+        {"POWER_Limits_VintNC", 0.5},   {"POWER_Limits_VintClose", 6.0},  {"POWER_Limits_VintWarn", 6.5},
+        {"POWER_Limits_VextNC", 0.5},   {"POWER_Limits_VextClose", 10.5}, {"POWER_Limits_VextWarn", 11.0},
+    };
+    for (const auto& limit : kFixed) {
+        if (TFloatSetting* setting = model.SettingList.FindFloat(limit.Name))
+            setting->Number = limit.Volts;
+    }
+}

@@ -237,3 +237,8 @@ struct sSettingDefinition {
     int SubIndex;
 };
 const std::vector<sSettingDefinition>& SettingDefinitions();
+
+// Gives the six power limits their fixed numbers (volts), unless editablePowerLimits: VextNC 0.5,
+// VextClose 10.5, VextWarn 11.0, VintNC 0.5, VintClose 6.0, VintWarn 6.5. Only Number changes; the
+// value texts stay as they are.
+void ForcePowerLimits(TSettingsModel& model, bool editablePowerLimits);

@@ -100,15 +100,8 @@ QString ScheduleDescription(const TScheduleEntry& entry, const TSettingList& set
     return text;
 }
 
-coSettingsReport::coSettingsReport(const TSettingsModel& model, const std::string& downloadedImei,
-                                   const std::string& downloadedSimId, const TDateTime& downloaded,
-                                   QString& printTimeFormat)
-    : TemplateFolder(ReportTemplateFolder()),
-      model_(model),
-      downloadedImei_(downloadedImei),
-      downloadedSimId_(downloadedSimId),
-      downloaded_(downloaded),
-      printTimeFormat_(printTimeFormat)
+coSettingsReport::coSettingsReport(const TSettingsModel& model, const sUnitRecord& unit, QString& printTimeFormat)
+    : TemplateFolder(ReportTemplateFolder()), model_(model), unit_(unit), printTimeFormat_(printTimeFormat)
 {
     ppHTML.OnHTMLTag = [this](const QString& name, const TTagParams& params, QString& replace) {
         ppHTMLHTMLTag(name, params, replace);
@@ -145,14 +138,14 @@ void coSettingsReport::ppHTMLHTMLTag(const QString& TagString, const TTagParams&
         if (name == QLatin1String("PRINT"))
             ApplyPrintTag(TagParams, htmlPreview, printTimeFormat_);
         else if (name == QLatin1String("IMEI"))
-            ReplaceText = Escaped(downloadedImei_);
+            ReplaceText = Escaped(unit_.Imei);
         else if (name == QLatin1String("SIMID"))
-            ReplaceText = Escaped(downloadedSimId_);
+            ReplaceText = Escaped(unit_.SimId);
         else if (name == QLatin1String("JAVA_FW"))
             ReplaceText = Escaped(model_.StatusRecord.FirmwareVersion + " " + model_.StatusRecord.FirmwareDate);
         else if (name == QLatin1String("DOWNLOAD_TIME"))
-            ReplaceText = downloadedImei_.empty() ? LoadStr(10080).toHtmlEscaped()
-                                                  : ReportTimeText(printTimeFormat_, downloaded_).toHtmlEscaped();
+            ReplaceText = unit_.Imei.empty() ? LoadStr(10080).toHtmlEscaped()
+                                    : ReportTimeText(printTimeFormat_, unit_.Downloaded).toHtmlEscaped();
         else if (name == QLatin1String("PRINT_TIME"))
             ReplaceText = PrintTimeText(printTimeFormat_).toHtmlEscaped();
     } else if (group == QLatin1Char('B')) {

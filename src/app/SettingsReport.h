@@ -3,6 +3,7 @@
 // the sentences of the status and data schedules; printed (pages 1 and 2, no dialog) or previewed.
 #pragma once
 
+#include "app/SettingsFile.h"
 #include "app/SettingsModel.h"
 #include "controls/HTMLViewer.h"
 #include "controls/PageProducer.h"
@@ -21,11 +22,10 @@ QString ScheduleDescription(const TScheduleEntry& entry, const TSettingList& set
 
 class coSettingsReport {
 public:
-    // model, the unit's record (IMEI and SIM identity of the last Send Settings, its time) and the
-    // time format are the main window's and must outlive the report; the time format is the one a
-    // PRINT tag changes for the rest of the run.
-    coSettingsReport(const TSettingsModel& model, const std::string& downloadedImei,
-                     const std::string& downloadedSimId, const TDateTime& downloaded, QString& printTimeFormat);
+    // model, the unit record of the document (the unit its settings were last sent to) and the time
+    // format are the main window's and must outlive the report; the time format is the one a PRINT
+    // tag changes for the rest of the run.
+    coSettingsReport(const TSettingsModel& model, const sUnitRecord& unit, QString& printTimeFormat);
 
     // File > Print: builds the report and prints pages 1 to 2 on the current printer.
     void FilePrint1Execute();
@@ -54,8 +54,6 @@ private:
     QString SettingText(const QString& key) const;
 
     const TSettingsModel& model_;
-    const std::string& downloadedImei_;
-    const std::string& downloadedSimId_;
-    const TDateTime& downloaded_;
+    const sUnitRecord& unit_;
     QString& printTimeFormat_;
 };

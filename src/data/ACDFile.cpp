@@ -252,6 +252,7 @@ bool coTellurACDFile::ParseDetailCells(unsigned row, std::string& line)
             return false;
         std::string cell = NextCell(line, false, false);
         const bool found = NextToken(*text, cell, nullptr);
+        *text = TextOfToken(*text);
         return SkipPast("\t\t", line) && found;
     }
     if (row >= kFirstConstantRow && row <= kLastConstantRow) {
@@ -259,7 +260,7 @@ bool coTellurACDFile::ParseDetailCells(unsigned row, std::string& line)
         if (!SkipPast(LabelOfRow(constant.format(Probe, tkLabel)), line))
             return false;
         std::string cell = NextCell(line, true, false);
-        const bool found = ParseDouble(Probe.*constant.field, cell, nullptr);
+        const bool found = ParseConstant(Probe.*constant.field, cell, nullptr);
         return SkipPast("\"\t", line) && found;
     }
     switch (row) {

@@ -1,6 +1,7 @@
 #include "data/Logger.h"
 
 #include "data/NumberText.h"
+#include "data/Tokenizer.h"
 
 #include <string_view>
 
@@ -34,8 +35,10 @@ bool ComputeDerivedValues(rsProbeMeasurement& m, const rsProbe& probe, double ma
     return true;
 }
 
-bool CheckLoggerModel(const std::string& loggerType, double& maxResistance)
+bool CheckLoggerModel(const std::string& typeText, double& maxResistance)
 {
+    // The type as an ACD file holds it, so that the file gives the same limit when read back.
+    const std::string loggerType = QuotedText(typeText);
     maxResistance = kDefaultMaxResistance;
     const std::size_t model = loggerType.find("TEL-57");
     if (model == std::string::npos)

@@ -76,7 +76,8 @@ constexpr unsigned kStatusPowerWeak = 8;
 // The model check of a logger type text: true when it names the TEL-57 or a Tellur logger. A TEL-57
 // type may carry its resistance limit in mOhm after a "/" (looked for from the seventh character after
 // the model name on: "TEL-57 / 500"); maxResistance becomes that limit in Ohm when it lies in
-// (0, 0.64], else 0.64.
+// (0, 0.64], else 0.64. The text is checked as the ACD file writes it (QuotedText: a control byte
+// as a blank).
 bool CheckLoggerModel(const std::string& loggerType, double& maxResistance);
 
 // One data set: everything known about one probe of one logger. Both queues always have the same

@@ -4,6 +4,7 @@
 #include "data/Tokenizer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -170,7 +171,10 @@ std::string coTellurPNQFile::DecodeText(const std::string& text)
 
 void coTellurPNQFile::ParseNumber(const std::string& text, double& value)
 {
+    // A certificate number too large for a double is no value.
     value = NumberOrNoValue(text);
+    if (std::isinf(value))
+        value = NotANumber();
 }
 
 void coTellurPNQFile::CreateDataSet(int slot, const rsProbe& probe)

@@ -40,7 +40,7 @@ public:
     // Undoes the escapes of a probe text: "==" is "=", "=" and two hexadecimal digits a byte.
     static std::string DecodeText(const std::string& text);
     // A certificate number as atof reads it; no value for a zero from an empty text or one holding
-    // "OL", "-.-" or "No Data".
+    // "OL", "-.-" or "No Data", and for a number too large for a double.
     static void ParseNumber(const std::string& text, double& value);
 
 private:

@@ -22,6 +22,7 @@ bool ReadText(std::string& text, std::size_t limit, std::string& line, bool& tru
 {
     if (!NextToken(text, line, nullptr))
         return false;
+    text = TextOfToken(text);
     if (text.size() > limit) {
         text.resize(limit);
         truncated = true;
@@ -33,8 +34,8 @@ bool ReadCells(std::string& line, rsProbe& probe, bool& truncated)
 {
     return ReadText(probe.SerialNo, kSerialNoLength, line, truncated) &&
            ReadText(probe.ProbeType, kProbeTypeLength, line, truncated) &&
-           ParseDouble(probe.Area, line, nullptr) && ParseDouble(probe.InitialThickness, line, nullptr) &&
-           ParseDouble(probe.CertRr, line, nullptr) && ParseDouble(probe.CertRc, line, nullptr) &&
+           ParseConstant(probe.Area, line, nullptr) && ParseConstant(probe.InitialThickness, line, nullptr) &&
+           ParseConstant(probe.CertRr, line, nullptr) && ParseConstant(probe.CertRc, line, nullptr) &&
            ReadText(probe.TagNo, kTagNoLength, line, truncated) &&
            ReadText(probe.Description, kDescriptionLength, line, truncated);
 }

@@ -1,7 +1,10 @@
 #include "data/QuantityText.h"
 
+#include "data/NumberText.h"
 #include "data/Stdsreallocale.h"
 #include "data/Stdstimelocale.h"
+
+#include <cmath>
 
 namespace {
 
@@ -22,7 +25,9 @@ constexpr double kThicknessLimit = 9999.99;  // um
 constexpr double kPowerLimit = 25.5;         // V
 
 // How one measured quantity is shown and exported. The tests run in this order: no value, overload,
-// number; `limit` is the resistance limit for the quantities that have one.
+// number; `limit` is the resistance limit for the quantities that have one. Each test holds for the
+// value or for the value as its export text gives it back (a value just below a limit may be
+// written rounded to it), so that a file read back gives the same text.
 struct sQuantity {
     const char* label;
     const char* unit;
@@ -33,6 +38,7 @@ struct sQuantity {
     int digits;
     double scale;
     const char* exportedNoValue = ""; // what an export cell holds for no value
+    double readBack = 1;              // the factor the readers apply to the exported number
 };
 
 bool NoValueOrNegative(double v, double)
@@ -55,9 +61,10 @@ bool NoValueNegativeOrPowerLimit(double v, double)
     return IsNoValue(v) || v < 0 || v >= kPowerLimit;
 }
 
+// A constant holds a value only as a finite number above 0.
 bool NotPositive(double v, double)
 {
-    return !(v > 0);
+    return !(v > 0) || std::isinf(v);
 }
 
 bool Never(double)
@@ -79,8 +86,8 @@ const sQuantity kEdc = {"Edc", "V", NoValueOnly,
                         [](double v) { return v > kPotentialLimit || v < -kPotentialLimit; }, "%#8.5f", 6, 3, 1};
 const sQuantity kJdc = {"Jdc", "A/m\xB2", NoValueOnly,
                         [](double v) { return v >= kDcDensityLimit || v < -kDcDensityLimit; }, "%#8.5f", 6, 3, 1};
-const sQuantity kRr = {"Rr", "mOhm", NoValueNegativeOrAtLimit, Never, "%#8.5f", 6, 2, 1000};
-const sQuantity kRc = {"Rc", "mOhm", NoValueNegativeOrAtLimit, Never, "%#8.5f", 6, 2, 1000};
+const sQuantity kRr = {"Rr", "mOhm", NoValueNegativeOrAtLimit, Never, "%#8.5f", 6, 2, 1000, "", 0.001};
+const sQuantity kRc = {"Rc", "mOhm", NoValueNegativeOrAtLimit, Never, "%#8.5f", 6, 2, 1000, "", 0.001};
 const sQuantity kThickness = {"d", "\xB5m", NoValueOrNegative, [](double v) { return v >= kThicknessLimit; },
                               "%#8.5f", 6, 2, 1};
 const sQuantity kPower = {"Power", "V", NoValueNegativeOrPowerLimit, Never, "%#6.1f", 6, 1, 1};
@@ -91,13 +98,10 @@ const sQuantity kInitialThickness = {"Initial Thickness d", "um", NotPositive, N
 const sQuantity kCertificateRr = {"Certificate Rr", "mOhm", NotPositive, Never, "%#9.4f", 7, 2, 1, kNoValue};
 const sQuantity kCertificateRc = {"Certificate Rc", "mOhm", NotPositive, Never, "%#9.4f", 7, 2, 1, kNoValue};
 
-std::string NumberText(const sQuantity& q, double value, eTextKind kind)
+std::string ExportText(const sQuantity& q, double value)
 {
     std::string text;
-    if (kind == tkExport)
-        FormatString(text, q.exportFormat, value * q.scale);
-    else
-        AppendLocaleReal(text, value * q.scale, q.precision, q.digits);
+    FormatString(text, q.exportFormat, value * q.scale);
     return text;
 }
 
@@ -109,9 +113,18 @@ std::string FormatQuantity(const sQuantity& q, double value, eTextKind kind, dou
         return q.unit;
     if (q.noValue(value, limit))
         return kind == tkExport ? q.exportedNoValue : kNoValue;
-    if (q.overload(value))
+    // Finite here: no value and the infinities are caught by the tests on the value itself.
+    std::string exported = std::isfinite(value) ? ExportText(q, value) : std::string();
+    const double asWritten = std::isfinite(value) ? CTextToDouble(exported) * q.readBack : value;
+    if (q.noValue(asWritten, limit))
+        return kind == tkExport ? q.exportedNoValue : kNoValue;
+    if (q.overload(value) || q.overload(asWritten))
         return kind == tkExport ? "" : kOverload;
-    return NumberText(q, value, kind);
+    if (kind == tkExport)
+        return exported;
+    std::string text;
+    AppendLocaleReal(text, value * q.scale, q.precision, q.digits);
+    return text;
 }
 
 // text becomes what follows the first occurrence of what; false (text unchanged) when there is none.

@@ -58,11 +58,11 @@ std::string TempNameFor(const std::string& target)
     return FolderOf(target) + "/." + base + suffix;
 }
 
-int CreateNew(std::string& temp, const std::string& target)
+int CreateNew(std::string& temp, const std::string& target, mode_t mode)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         temp = TempNameFor(target);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -81,20 +81,26 @@ void SyncFolder(const std::string& path)
 
 } // namespace
 
-coReplaceFile::coReplaceFile(const char* fileName)
+coReplaceFile::coReplaceFile(const char* fileName, unsigned newFileMode)
 {
+    error_ = ENOENT;
     if (!fileName || !*fileName)
         return;
     target_ = TargetOf(fileName);
     bool exists = false;
     mode_t mode = 0;
-    if (target_.empty() || !MayReplace(target_, exists, mode))
+    errno = 0;
+    if (target_.empty() || !MayReplace(target_, exists, mode)) {
+        error_ = errno ? errno : EACCES;
         return;
-    fd_ = CreateNew(temp_, target_);
+    }
+    fd_ = CreateNew(temp_, target_, static_cast<mode_t>(newFileMode & 07777));
     if (fd_ < 0) {
+        error_ = errno;
         temp_.clear();
         return;
     }
+    error_ = 0;
     if (exists)
         ::fchmod(fd_, mode);
     buffer_.reserve(kBufferSize);
@@ -124,7 +130,7 @@ bool coReplaceFile::Flush()
         else if (count < 0 && errno == EINTR)
             continue;
         else
-            failed_ = true;
+            Fail();
     }
     buffer_.clear();
     return !failed_;
@@ -135,18 +141,27 @@ bool coReplaceFile::Commit()
     if (fd_ < 0)
         return false;
     if (Flush() && ::fsync(fd_) != 0)
-        failed_ = true;
+        Fail();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-        failed_ = true;
+        Fail();
     if (failed_ || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        if (!failed_)
+            error_ = errno;
         Discard();
         return false;
     }
     temp_.clear();
     SyncFolder(target_);
     return true;
+}
+
+void coReplaceFile::Fail()
+{
+    if (!failed_)
+        error_ = errno;
+    failed_ = true;
 }
 
 void coReplaceFile::Discard()

@@ -11,14 +11,20 @@ class coReplaceFile {
 public:
     // Starts the new file beside fileName (a UTF-8 path; a symbolic link is followed to the file it
     // names). Not open when the folder is missing or not writable, or when fileName names something
-    // that is not a regular file (a folder, a device) or a file without write permission.
-    explicit coReplaceFile(const char* fileName);
+    // that is not a regular file (a folder, a device) or a file without write permission. The new
+    // file keeps the old file's permissions; a file that is new gets newFileMode (less the umask).
+    explicit coReplaceFile(const char* fileName, unsigned newFileMode = 0666);
     // Removes the new file unless Commit succeeded.
     ~coReplaceFile();
     coReplaceFile(const coReplaceFile&) = delete;
     coReplaceFile& operator=(const coReplaceFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The new file's path while it is open: a writer of its own (a database engine) may fill it
+    // instead of Write.
+    const std::string& TempName() const { return temp_; }
+    // The system's error number of the last failure (0 when none is known).
+    int Error() const { return error_; }
 
     // Appends bytes; a failure is kept and reported by Commit.
     void Write(std::string_view bytes);
@@ -32,12 +38,15 @@ public:
 
 private:
     bool Flush();
+    // Marks the file failed, keeping errno of the first failure.
+    void Fail();
     void Discard();
 
     std::string target_;
     std::string temp_;
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
     std::string buffer_;
 };
 

@@ -5,6 +5,7 @@
 #include "data/NumberText.h"
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -243,9 +244,21 @@ double NumberOrNoValue(const std::string& text)
     return number == 0 && noValue ? NotANumber() : number;
 }
 
-std::string QuotedToken(const std::string& text)
+namespace {
+
+// The position of the backslash that only blanks follow at the end of text; npos when there is none.
+std::size_t TrailingBackslash(const std::string& text)
 {
-    std::string cell = "\"";
+    const std::size_t last = text.find_last_not_of(' ');
+    return last != std::string::npos && text[last] == '\\' ? last : std::string::npos;
+}
+
+} // namespace
+
+std::string QuotedText(const std::string& text)
+{
+    std::string cell;
+    cell.reserve(text.size() + 1);
     for (const char c : text) {
         if (c == '"')
             cell.push_back('\'');
@@ -254,15 +267,35 @@ std::string QuotedToken(const std::string& text)
         else
             cell.push_back(c);
     }
-    if (!text.empty() && text.back() == '\\')
+    if (TrailingBackslash(cell) != std::string::npos)
         cell.push_back(' ');
-    cell.push_back('"');
     return cell;
+}
+
+std::string QuotedToken(const std::string& text)
+{
+    return '"' + QuotedText(text) + '"';
+}
+
+std::string TextOfToken(const std::string& token)
+{
+    const std::size_t backslash = TrailingBackslash(token);
+    if (backslash == std::string::npos || backslash + 1 == token.size())
+        return token;
+    return token.substr(0, token.size() - 1);
 }
 
 bool ParseDouble(double& value, std::string& line, coInFile* more)
 {
     return ParseNextToken(value, line, more, NumberOrNoValue);
+}
+
+bool ParseConstant(double& value, std::string& line, coInFile* more)
+{
+    return ParseNextToken(value, line, more, [](const std::string& token) {
+        const double number = NumberOrNoValue(token);
+        return std::isinf(number) ? NotANumber() : number;
+    });
 }
 
 bool ParseInt(int& value, std::string& line, coInFile* more)

@@ -48,11 +48,20 @@ bool NextToken(std::string& token, std::string& line, coInFile* more);
 // contains "OL", "-.-" or "No Data". Never fails: a text that is no number gives 0.
 double NumberOrNoValue(const std::string& text);
 
-// A quoted cell that NextToken reads back as one token: text between double quotes, with every
-// double quote inside turned into "'", every control byte (below 32, so also tab, line feed and the
-// end-of-file byte 26) into a blank, and a blank added after a trailing backslash (which would keep
-// the closing quote from ending the token).
+// A quoted cell that NextToken reads back as one token: QuotedText between double quotes.
 std::string QuotedToken(const std::string& text);
+// What QuotedToken writes between its quotes: text with every double quote turned into "'", every
+// control byte (below 32, so also tab, line feed and the end-of-file byte 26) into a blank, and one
+// blank added when it ends in a backslash and blanks only after it (a trailing backslash would keep
+// the closing quote from ending the token).
+std::string QuotedText(const std::string& text);
+// The text of a token QuotedToken wrote: without the blank QuotedText added after a trailing
+// backslash, so that a text reads back as it was written.
+std::string TextOfToken(const std::string& token);
+
+// The next token as a probe constant: as ParseDouble, and a number too large for a double has no
+// value. False (value unchanged) when there is no token.
+bool ParseConstant(double& value, std::string& line, coInFile* more);
 
 // The next token as NumberOrNoValue reads it. False (value unchanged) when there is no token.
 bool ParseDouble(double& value, std::string& line, coInFile* more);

@@ -112,7 +112,8 @@ QString Stmt::Text(int column) const
     if (!bytes)
         return {};
     const QByteArrayView view(bytes, size);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a text that ends inside a UTF-8 sequence is an error, not a sequence to be continued.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(view);
     if (!utf8.hasError())
         return text;

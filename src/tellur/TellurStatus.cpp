@@ -153,18 +153,8 @@ int coTellur::cmdVersion::ParseReply(std::string& line, int length, bool& resend
 int coTellur::cmdVersion::ParseType(const std::string& text, bool& resend)
 {
     Logger.LoggerType = text;
-    Logger.MaxResistance = kDefaultMaxResistance;
-    const size_t model = text.find("TEL-57");
-    if (model != std::string::npos) {
-        const size_t slash = text.find('/', model + 7);
-        if (slash != std::string::npos) {
-            const double limit = CTextToDouble(std::string_view(text).substr(slash + 1)) * 0.001;
-            if (limit > 0 && limit <= kDefaultMaxResistance)
-                Logger.MaxResistance = limit;
-        }
-    } else if (!Contains(text, "Tellur")) {
+    if (!CheckLoggerModel(text, Logger.MaxResistance))
         throw cxCommandFailed(FormatChecked(LoadStrA(10065), {text}));
-    }
     Step = 1;
     resend = true;
     return 1;

@@ -2,6 +2,7 @@
 // from the command line, the file dialogs' folders, Save ACD-File As, and the close question's save.
 #include "controls/FileDialogs.h"
 #include "app/MAIN.h"
+#include "app/SettingsFile.h"
 #include "app/ProgramStart.h"
 #include "controls/Popupmsg.h"
 #include "data/Support.h"
@@ -218,10 +219,17 @@ TEST_F(MainFormDataWindows, CommandLineOpensPnqAndAcdFilesAtTheFirstActivation)
 {
     const QString pnq = Fixture(kTwoProbes);
     const QString acd = Fixture("acd/one-reading.acd");
-    auto form = MakeForm({}, {pnq, "--tel-57", acd, home.Path("unit.wtkf")});
+    const QString wtkf = home.Path("unit.wtkf");
+    TSettingsModel settings;
+    settings.SettingList.Find("GSM_APN")->Value = "apn.example";
+    WriteSettingsDocument(wtkf, settings, sUnitRecord());
+    auto form = MakeForm({}, {pnq, "--tel-57", acd, wtkf});
     EXPECT_TRUE(Windows(*form).empty());
     Activate(*form);
     EXPECT_EQ(Titles(*form), (std::vector<QString>{kProbe1Title, kProbe2Title, acd}));
+    // The settings document opens into the model and becomes the document a later Save writes.
+    EXPECT_EQ(form->Model.SettingList.Find("GSM_APN")->Value, "apn.example");
+    EXPECT_EQ(form->Document.Path(), wtkf);
     EXPECT_TRUE(Windows(*form)[1]->Unsaved);
     EXPECT_FALSE(Windows(*form)[2]->Unsaved);
     EXPECT_TRUE(Action(*form, "FileSaveACDAs")->isEnabled());

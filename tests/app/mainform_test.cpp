@@ -4,6 +4,7 @@
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ProgramStart.h"
+#include "app/SettingsFile.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "platform/Strings.h"
@@ -208,7 +209,7 @@ TEST_F(MainFormTest, ClosingWithAModifiedDocumentAsks)
 {
     auto form = MakeForm();
     form->show();
-    form->Modified = true;
+    form->SetModified();
     {
         PopupRecorder popups({mrNo});
         EXPECT_FALSE(form->close());
@@ -226,7 +227,7 @@ TEST_F(MainFormTest, ClosingWithAModifiedDocumentAsks)
 TEST_F(MainFormTest, ConnectedOstraIsAskedAboutFirst)
 {
     auto form = MakeForm();
-    form->Modified = true;
+    form->SetModified();
     alignas(8) static char connection[8];
     form->Connection = reinterpret_cast<TModemConnection*>(connection);
     {
@@ -286,21 +287,29 @@ TEST_F(MainFormTest, FileNewAsksDiscardResetsAndClosesTheDataWindows)
     auto form = MakeForm();
     form->show();
     AddDataWindow(*form, "Saved.acd", false);
-    form->DocumentPath = home.Path("unit.wtkf");
+    const QString document = home.Path("unit.wtkf");
+    WriteSettingsDocument(document, form->Model, form->Document.Unit);
+    ASSERT_TRUE(form->Document.OpenSettingsDocument(document));
+    form->Model.SettingList.Find("GSM_APN")->Value = "apn.example";
+    form->Model.StatusSchedule.MinuteMask = 1;
     form->SetModified();
+    ASSERT_TRUE(Action(*form, "FileSave1")->isEnabled());
     QAction* fileNew = Action(*form, "FileNew1");
     {
         PopupRecorder popups({mrNo});
         fileNew->trigger();
         ASSERT_EQ(popups.Requests().size(), 1u);
         EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10133) + LoadStr(10039));
-        EXPECT_TRUE(form->Modified) << "No keeps the document";
+        EXPECT_TRUE(form->Document.Modified()) << "No keeps the document";
+        EXPECT_EQ(form->Model.SettingList.Find("GSM_APN")->Value, "apn.example");
         EXPECT_EQ(Area(*form)->subWindowList().size(), 1);
     }
     PopupRecorder popups({mrYes});
     fileNew->trigger();
-    EXPECT_FALSE(form->Modified);
-    EXPECT_TRUE(form->DocumentPath.isEmpty()) << "a later save cannot overwrite the previous document";
+    EXPECT_FALSE(form->Document.Modified());
+    EXPECT_EQ(form->Model.SettingList.Find("GSM_APN")->Value, "");
+    EXPECT_EQ(form->Model.StatusSchedule.MinuteMask, 4u);
+    EXPECT_TRUE(form->Document.Path().isEmpty()) << "a later save cannot overwrite the previous document";
     EXPECT_FALSE(Action(*form, "FileSave1")->isEnabled());
     EXPECT_TRUE(Area(*form)->subWindowList().isEmpty());
     EXPECT_TRUE(form->isVisible());

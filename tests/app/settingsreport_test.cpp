@@ -57,11 +57,12 @@ protected:
     TestPdfPrinter pdf;
     QTemporaryDir folder;
     TSettingsModel model;
-    std::string imei;
-    std::string simId;
-    TDateTime downloaded = 0;
+    sUnitRecord unit;
+    std::string& imei = unit.Imei;
+    std::string& simId = unit.SimId;
+    TDateTime& downloaded = unit.Downloaded;
     QString timeFormat = LoadStr(10182);
-    coSettingsReport report{model, imei, simId, downloaded, timeFormat};
+    coSettingsReport report{model, unit, timeFormat};
 };
 
 struct sTagCase {
@@ -131,10 +132,9 @@ TEST(SettingsReportScale, ScaleUnderACommaLocale)
 {
     ScopedAppLocalization localization(1031);
     TSettingsModel model;
-    std::string imei, simId;
-    TDateTime downloaded = 0;
+    sUnitRecord unit;
     QString format;
-    coSettingsReport report(model, imei, simId, downloaded, format);
+    coSettingsReport report(model, unit, format);
     report.ppHTML.ContentFromString(QStringLiteral("<#APRINT SCALE=0.8>"));
     EXPECT_DOUBLE_EQ(report.htmlPreview.PrintScale, 0.8);
 }

@@ -418,7 +418,7 @@ TEST_F(ACDFile, TextsAreWrittenSoThatTheyReadBack)
     EXPECT_EQ(read.Logger.SerialNo, "T57 0042");
     EXPECT_EQ(read.Probe.SerialNo, "P1  2");
     EXPECT_EQ(read.Probe.TagNo, "TAG 1");
-    EXPECT_EQ(read.Probe.Description, "north wall\\ ");
+    EXPECT_EQ(read.Probe.Description, "north wall\\"); // the blank after the backslash is the file's
     EXPECT_EQ(read.Measurements.size(), 1u);
 }
 

@@ -266,6 +266,12 @@ TEST_F(PNQFile, HeaderVariants)
         {"limit above 640", "\"TEL-57 / 700\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead, 0.64,
          true},
         {"Tellur model", "\"Tellur 2000\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead, 0.64, true},
+        // The limit an ACD file of the data would give: the control byte written as a blank.
+        {"control byte before the limit", "\"TEL-57 /\x01" "5\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2, pnqRead,
+         0.005, true},
+        {"overflowing certificate number",
+         "\"TEL-57\",\"S\",\"1\",\"2\"," + probe1 + ",\"P2\",\"ER\",\"T2\",\"d2\",1.6,1e999,500,5", pnqRead, 0.64,
+         true},
         {"text before the first quote", "junk \"TEL-57 / 400\",\"S\",\"1\",\"2\"," + probe1 + "," + probe2,
          pnqRead, 0.4, true},
         {"blanks between items", "\"TEL-57\" , \"S\" \"1\" \"2\" " + probe1 + ", " + probe2, pnqRead, 0.64,
@@ -376,6 +382,7 @@ TEST(PNQParseNumber, NoValueOnlyForAZeroFromAMark)
     } cases[] = {
         {"1.5", 1.5}, {" 250", 250}, {"0", 0},        {"0.000", 0}, {"", -1},
         {"OL", -1},   {"-.-", -1},   {"No Data", -1}, {"abc", 0},   {"5OL", 5},
+        {"1e999", -1}, {"-1e999", -1}, // too large for a double
     };
     for (const auto& c : cases) {
         double value = 99;

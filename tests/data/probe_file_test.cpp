@@ -134,7 +134,7 @@ TEST_F(ProbeFile, TextsAreWrittenSoThatTheyReadBack)
     int truncated = 0;
     ASSERT_TRUE(ReadProbeFile(path.c_str(), read, truncated));
     EXPECT_EQ(read.TagNo, "T'1");
-    EXPECT_EQ(read.Description, "line one tab \xB5 end\\ ");
+    EXPECT_EQ(read.Description, "line one tab \xB5 end\\"); // the blank after the backslash is the file's
     EXPECT_EQ(truncated, 0);
 }
 

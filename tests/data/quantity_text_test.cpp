@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 namespace {
@@ -103,6 +105,17 @@ const sTextCase kTextCases[] = {
     {"Power", 25.4, "25.4", "  25.4"},
     {"Power", 12.3, "12.3", "  12.3"},
     {"Power", -0.1, "---", ""},
+    // Limits are tested on the value as written too: just below a limit may be written as it.
+    {"Power", 25.46, "---", ""},
+    {"Power", 25.449, "25.4", "  25.4"},
+    {"Uac", 999.9989999, "OL", ""},
+    {"Idc", -999.9989999, "OL", ""},
+    {"Rr", kLimit - 1e-9, "---", ""},
+    {"Area", 0.0004, "---", "---"},
+    {"CertRr", 0.00004, "---", "---"},
+    // A constant that is not finite has no value.
+    {"Area", HUGE_VAL, "---", "---"},
+    {"CertRc", -HUGE_VAL, "---", "---"},
     {"Area", 10, "10.0", "   10.000"},
     {"Area", 0, "---", "---"},
     {"Area", N, "---", "---"},

@@ -85,7 +85,9 @@ TEST_F(Version, TypeTextGivesTheResistanceLimit)
     };
     for (const sCase c : {sCase{"TEL-57 /500", 0.5}, {"TEL-57/500", 0.64}, {"TEL-57 /700", 0.64},
                           {"TEL-57 /0", 0.64}, {"TEL-57 /-5", 0.64}, {"TEL-57", 0.64}, {"TEL-57 /250", 0.25},
-                          {"Tellur 2 /500", 0.64}}) {
+                          {"Tellur 2 /500", 0.64},
+                          // As an ACD file of the data will hold it: the control byte as a blank.
+                          {"TEL-57 /\x01" "5", 0.005}}) {
         SCOPED_TRACE(c.type);
         tellur.Version.Logger.MaxResistance = 0.1;
         EXPECT_EQ(Run(tellur.Version, {std::string("\"") + c.type + "\"", "\"1\"", "\"v\""}).back(), "done");
