@@ -3,6 +3,7 @@
 #include "ui_MAIN.h"
 
 #include "app/AppSettings.h"
+#include "app/SettingsOstra.h"
 #include "app/CloseQuestions.h"
 #include "app/CommandLine.h"
 #include "platform/Db.h"
@@ -47,6 +48,8 @@ std::array<QString, 7> WeekdayNames;
 std::array<QString, 7> SimPinStateText;
 TMainForm* MainForm = nullptr;
 TdlgProgress* dlgProgress = nullptr;
+TdlgPowerProfile* dlgPowerProfile = nullptr;
+TdlgOstraSettings* dlgOstraSettings = nullptr;
 
 void LoadMainUnitTexts()
 {
@@ -83,7 +86,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemSendSettings"),
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
-        QStringLiteral("SettingsOstra"),
         QStringLiteral("SettingsTellur"),
         QStringLiteral("SettingsProbe"),
         QStringLiteral("LoggerStart"),
@@ -247,6 +249,7 @@ void TMainForm::ConnectActions()
     connect(ui->FileSave1, &QAction::triggered, this, [this] { Document.FileSave1Execute(); });
     connect(ui->FileSaveAs1, &QAction::triggered, this, [this] { Document.FileSaveAs1Execute(); });
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FilePrintSetup1, &QAction::triggered, this, [this] { PrinterSetup(this); });
     connect(ui->FilePreview1, &QAction::triggered, this, [this] { SettingsReport->FilePreview1Execute(); });
@@ -502,6 +505,14 @@ void TMainForm::SettingsPropertiesExecute()
     Config.PNQFolder = Config.LastPNQFolder = folders->PNQ;
     Config.ACDFolder = Config.LastACDFolder = folders->ACD;
     Config.PRBFolder = folders->PRB;
+}
+
+void TMainForm::SettingsOstraExecute()
+{
+    if (!dlgOstraSettings || !dlgPowerProfile)
+        return;
+    coOstraSettingsEditing editing(Model, *dlgOstraSettings, *dlgPowerProfile);
+    editing.Execute(Config.EditablePowerLimits, [this] { SetModified(); });
 }
 
 void TMainForm::HelpAbout1Execute()

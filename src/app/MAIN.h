@@ -32,12 +32,18 @@ class TGDEDrawLabel;
 class TGDELabel;
 class TMDIChild;
 class TPortComboBox;
+class TdlgOstraSettings;
+class TdlgPowerProfile;
 class TdlgProgress;
 enum class eFileKind;
 
 // The progress dialog in which every action on a device is waited for; created by the program
 // start after the main window and kept until the program ends.
 extern TdlgProgress* dlgProgress;
+// The power limits dialog and the Ostra settings dialog, created by the program start after the
+// progress dialog and kept until the program ends.
+extern TdlgPowerProfile* dlgPowerProfile;
+extern TdlgOstraSettings* dlgOstraSettings;
 
 // The weekday names, index 0 Sunday to 6 Saturday; loaded by LoadMainUnitTexts.
 extern std::array<QString, 7> WeekdayNames;
@@ -76,6 +82,8 @@ public:
     void FileOpenACDExecute();
     void FileSaveACDAsExecute();
     void SettingsPropertiesExecute();
+    // Settings > Ostra: the settings model edited in dlgOstraSettings (SettingsOstra.h).
+    void SettingsOstraExecute();
     void HelpAbout1Execute();
 
     // Data windows. The closing callback of every data window is DataWindows.ChildClosing: it saves

@@ -7,6 +7,8 @@
 #include "controls/PrintPreview.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
+#include "ostra/OstraSettings.h"
+#include "ostra/PowerProfile.h"
 #include "platform/ProgramPath.h"
 #include "platform/Strings.h"
 
@@ -65,9 +67,15 @@ int RunProgram(QApplication& app)
     dlgProgress = progress.get();
     auto printPreview = std::make_unique<TdlgPrintPreview>(&mainForm);
     dlgPrintPreview = printPreview.get();
+    auto powerProfile = std::make_unique<TdlgPowerProfile>(&mainForm);
+    dlgPowerProfile = powerProfile.get();
+    auto ostraSettings = std::make_unique<TdlgOstraSettings>(dlgPowerProfile, &mainForm);
+    dlgOstraSettings = ostraSettings.get();
     struct sFormsEnd {
         ~sFormsEnd()
         {
+            dlgOstraSettings = nullptr;
+            dlgPowerProfile = nullptr;
             dlgPrintPreview = nullptr;
             dlgProgress = nullptr;
         }

@@ -1,16 +1,13 @@
 #include "app/SettingsFile.h"
 
+#include "app/DatabaseFile.h"
 #include "data/DateTimeFormat.h"
-#include "data/ReplaceFile.h"
 #include "platform/Cp1252.h"
 #include "platform/Db.h"
 #include "platform/Strings.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -132,7 +129,6 @@ int DaysInMonth(int year, int month)
 
 void WriteTables(Db& db, const TSettingsModel& model, const sUnitRecord& unit)
 {
-    db.Exec("BEGIN");
     db.Exec(kCreateSchedule);
     db.Exec(kCreateSettings);
     db.Exec(kCreateModem);
@@ -162,12 +158,6 @@ void WriteTables(Db& db, const TSettingsModel& model, const sUnitRecord& unit)
     row.Bind("SIMID", FromCp1252(unit.SimId));
     row.Bind("Downloaded", QString::fromStdString(DownloadedText(unit.Downloaded)));
     row.Run();
-    db.Exec("COMMIT");
-}
-
-std::string ErrorText(int error)
-{
-    return error ? std::strerror(error) : "unknown error";
 }
 
 } // namespace
@@ -248,16 +238,8 @@ void ApplySettingsDocument(const sSettingsDocument& document, TSettingsModel& mo
 
 void WriteSettingsDocument(const QString& path, const TSettingsModel& model, const sUnitRecord& unit)
 {
-    const QByteArray name = QFile::encodeName(path);
-    coReplaceFile file(name.constData(), 0600);
-    if (!file.IsOpen())
-        throw cxDatabaseError("Cannot write " + path.toStdString() + ": " + ErrorText(file.Error()));
-    {
-        Db db(QFile::decodeName(QByteArray::fromStdString(file.TempName())), Db::eOpen::Create);
-        WriteTables(db, model, unit);
-    }
-    if (!file.Commit())
-        throw cxDatabaseError("Cannot write " + path.toStdString() + ": " + ErrorText(file.Error()));
+    // The document holds the SIM PIN and passwords: a new one is for its owner alone.
+    ReplaceDatabaseFile(path, 0600, [&](Db& db) { WriteTables(db, model, unit); });
 }
 
 QString ScheduleActionName(int action)

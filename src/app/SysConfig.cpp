@@ -1,5 +1,6 @@
 #include "app/SysConfig.h"
 
+#include "app/DatabaseFile.h"
 #include "platform/Db.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramPath.h"
@@ -7,12 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -91,10 +88,8 @@ constexpr SqlText kCreateProbeType =
     ")";
 constexpr SqlText kInsertProbeType = "INSERT INTO probetype (name) VALUES (:name);";
 
-void WriteTables(const QString& path, const sSysPaths& paths, const std::set<std::string>& probeTypes)
+void WriteTables(Db& db, const sSysPaths& paths, const std::set<std::string>& probeTypes)
 {
-    Db db(path, Db::eOpen::Create);
-    db.Exec("BEGIN");
     db.Exec(kCreatePaths);
     Stmt row = db.Prepare(kInsertPaths);
     row.Bind("WTKFFiles", paths.WTKFFiles);
@@ -111,7 +106,6 @@ void WriteTables(const QString& path, const sSysPaths& paths, const std::set<std
         insert.Bind("name", FromCp1252(name));
         insert.Run();
     }
-    db.Exec("COMMIT");
 }
 
 } // namespace
@@ -205,23 +199,7 @@ void WriteSysConfigFile(const QString& path, const sSysPaths& paths, const std::
     if (!QDir().mkpath(target.absolutePath()))
         throw cxDatabaseError("Cannot create the folder " + target.absolutePath().toStdString());
 
-    // Reserve a unique name beside the file; SQLite then fills that (empty) file.
-    QTemporaryFile temporary(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        throw cxDatabaseError("Cannot create a file in " + target.absolutePath().toStdString() + ": "
-                              + temporary.errorString().toStdString());
-    temporary.setPermissions(target.exists() ? QFile::permissions(target.absoluteFilePath())
-                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    temporary.close();
-    WriteTables(temporary.fileName(), paths, probeTypes);
-
-    const QByteArray from = QFile::encodeName(temporary.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const std::error_code error(errno, std::generic_category());
-        throw cxDatabaseError("Cannot replace " + target.absoluteFilePath().toStdString() + ": " + error.message());
-    }
-    temporary.setAutoRemove(false);
+    ReplaceDatabaseFile(target.absoluteFilePath(), 0644, [&](Db& db) { WriteTables(db, paths, probeTypes); });
 }
 
 QString sSysConfig::ResolvePath(const QString& folder) const

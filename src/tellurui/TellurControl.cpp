@@ -6,6 +6,8 @@
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 #include "controls/FileDialogs.h"
+#include "controls/HTMLViewer.h"
+#include "controls/PageProducer.h"
 #include "controls/Popupmsg.h"
 #include "data/DateTime.h"
 #include "data/LocalTime.h"
@@ -24,8 +26,10 @@
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QHideEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -156,9 +160,6 @@ TdlgTellurControl::TdlgTellurControl(QWidget* parent)
         picker->setMinimumDateTime(QDateTime(QDate(1970, 1, 2), QTime(0, 0)));
 
     dlgMeasurementCheck_ = new TdlgMeasurementCheck(this);
-    // The reports come with the report pipeline.
-    ui->btnPrint->setVisible(false);
-    ui->btnStatus->setVisible(false);
 
     // Construction.
     PrintTimeFormat = LoadStr(10182);
@@ -239,8 +240,19 @@ void TdlgTellurControl::hideEvent(QHideEvent* event)
 
 bool TdlgTellurControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && !checkingField_)
-        CheckValidCharEdit(static_cast<QWidget*>(watched));
+    // Only a move to another control of the panel leaves the field; another window taking the
+    // focus does not.
+    if (event->type() == QEvent::FocusOut && !checkingField_) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Checked once the field has handled its own focus loss (which drops its selection).
+        QPointer<QWidget> field = static_cast<QWidget*>(watched);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            QTimer::singleShot(0, this, [this, field] {
+                if (field)
+                    CheckValidCharEdit(field);
+            });
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -274,10 +286,6 @@ void TdlgTellurControl::FormShow()
     ui->dtpDateStart->setDateTime(now.addSecs(5 * 60));
     ui->dtpTimeStart->setDateTime(now.addSecs(5 * 60));
     Timer->start();
-    if (Session) {
-        LoggerProbes = {Session->ProbeGet.Probe1, Session->ProbeGet.Probe2};
-        ProbeLogged = {Session->ProbeGet.Probe1Logged, Session->ProbeGet.Probe2Logged};
-    }
 
     // The read-marker row.
     const bool markKnown = Session && Session->Version.FirmwareNumber >= kMarkFirmware;
@@ -292,6 +300,15 @@ void TdlgTellurControl::FormShow()
         control->setVisible(markKnown && ShowReadMarker);
     }
 
+    LoadLogger();
+}
+
+void TdlgTellurControl::LoadLogger()
+{
+    if (Session) {
+        LoggerProbes = {Session->ProbeGet.Probe1, Session->ProbeGet.Probe2};
+        ProbeLogged = {Session->ProbeGet.Probe1Logged, Session->ProbeGet.Probe2Logged};
+    }
     ShowLoggerSettings();
     EnableReports();
 }

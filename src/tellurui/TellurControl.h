@@ -31,9 +31,14 @@
 
 class ciLoggerRunner;
 class coTellur;
+class QPrinter;
 class QTimer;
 class QWidget;
 class TdlgMeasurementCheck;
+class TdlgPrintPreview;
+class THTMLViewer;
+class TPageProducer;
+class TTagParams;
 class TGDEDrawBox;
 class TGDEDrawLabel;
 struct sLoggerOperation;
@@ -91,6 +96,9 @@ public:
 
     // Showing and the clock.
     void FormShow();
+    // What FormShow takes from the connection, without showing anything else: the probe set-up as
+    // read, ShowLoggerSettings, EnableReports. For a status report of a panel that is not shown.
+    void LoadLogger();
     void FormHide();
     void TimerSignal();
     void ShowLoggerSettings();
@@ -182,15 +190,32 @@ private:
 
     // ---- Reports (TellurReport.cpp) ----
 public:
+    // The folder of the report templates "sTellur" and "pTellur"; empty: "template" beside the
+    // program.
+    QString TemplateFolder;
+    // The print preview of the status report (borrowed); none: the program's dlgPrintPreview.
+    TdlgPrintPreview* PrintPreview = nullptr;
+    // The printer of the print report (borrowed); none: the program's current printer.
+    QPrinter* Printer = nullptr;
+
+    // Print: the print report on the current printer, pages 1 and 2. Status: the status report in
+    // the print preview, and the print report when the preview's Print is pressed. Both check
+    // first that the connected logger is the one the panel shows (also while the panel is hidden).
     void btnPrintClick();
     void btnStatusClick();
+    // The page producer's tag event: A (PRINT), B (a value, or PRINT_TIME) and C (a value in lines)
+    // tags; every value is HTML-escaped.
+    void ppHTMLHTMLTag(const QString& tag, const TTagParams& params, QString& replaceText);
     // The value text of a report tag, or an empty text.
     const std::string& GetReportValue(const std::string& name);
-    // The value cut into lines of ReportLineWidth characters joined by "<br>".
+    // The value cut into lines of ReportLineWidth characters, each HTML-escaped, joined by "<br>".
     const std::string& GetWrappedReportValue(const std::string& name);
     void FillReportValues();
+    // The hidden viewer that holds the last report.
+    const THTMLViewer& ReportViewer() const { return *htmlPreview; }
 
     std::map<std::string, int> ReportTags;
+    // UTF-8 texts, not escaped.
     std::deque<std::string> ReportValues;
     std::string ReportScratch;
     QString PrintTimeFormat;
@@ -199,4 +224,10 @@ public:
 
 private:
     void BuildReportTags();
+    // The same-logger check, the values, and the template's text in the hidden viewer; false when
+    // no report was made (another logger, a failed read, a template that can't be read).
+    bool ProduceReport(const QString& templateName);
+
+    std::unique_ptr<THTMLViewer> htmlPreview;
+    std::unique_ptr<TPageProducer> ppHTML;
 };

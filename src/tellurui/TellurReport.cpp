@@ -3,8 +3,16 @@
 
 #include "ui_TellurControl.h"
 
+#include "controls/CurrentPrinter.h"
+#include "controls/HTMLViewer.h"
+#include "controls/ModalResult.h"
+#include "controls/PageProducer.h"
+#include "controls/Popupmsg.h"
+#include "controls/PrintPreview.h"
+#include "controls/ReportTags.h"
 #include "data/QuantityText.h"
 #include "platform/Cp1252.h"
+#include "platform/Strings.h"
 #include "tellur/Tellur.h"
 
 #include <QCheckBox>
@@ -27,6 +35,8 @@ const char* const kReportTagNames[] = {
 constexpr int kTagCount = static_cast<int>(std::size(kReportTagNames));
 constexpr int kFirstProbeTag[2] = {8, 16};
 constexpr int kFirstMeasureTag[2] = {24, 34};
+constexpr int kTextOtherLogger = 10220;
+constexpr int kTextStatusTitle = 10057;
 
 // Report values are kept as UTF-8 text.
 std::string Utf8(const std::string& cp1252)
@@ -38,6 +48,11 @@ std::string Utf8(const std::string& cp1252)
 
 void TdlgTellurControl::BuildReportTags()
 {
+    htmlPreview = std::make_unique<THTMLViewer>();
+    ppHTML = std::make_unique<TPageProducer>();
+    ppHTML->OnHTMLTag = [this](const QString& tag, const TTagParams& params, QString& replaceText) {
+        ppHTMLHTMLTag(tag, params, replaceText);
+    };
     for (int number = 0; number < kTagCount; ++number)
         ReportTags.emplace(kReportTagNames[number], number);
     ReportValues.assign(kTagCount, std::string());
@@ -121,11 +136,64 @@ void TdlgTellurControl::FillReportValues()
     set(46, Utf8(FormatPower(info, tkDisplay)));
 }
 
-// The report pipeline is not part of the program yet: the two buttons stay hidden until it is.
+// ---------------------------------------------------------------------------------------------
+// Producing, printing and previewing
+
+void TdlgTellurControl::ppHTMLHTMLTag(const QString& tag, const TTagParams& params, QString& replaceText)
+{
+    if (tag.isEmpty())
+        return;
+    const QChar group = tag[0];
+    const QString name = tag.mid(1);
+    if (group == QLatin1Char('A')) {
+        if (name == QStringLiteral("PRINT"))
+            ApplyPrintTag(params, *htmlPreview, PrintTimeFormat);
+        return;
+    }
+    if (group == QLatin1Char('B')) {
+        const QString value = name == QStringLiteral("PRINT_TIME")
+                                  ? PrintTimeText(PrintTimeFormat)
+                                  : QString::fromStdString(GetReportValue(name.toStdString()));
+        replaceText = value.toHtmlEscaped();
+        return;
+    }
+    if (group == QLatin1Char('C'))
+        replaceText = QString::fromStdString(GetWrappedReportValue(name.toStdString()));
+}
+
+bool TdlgTellurControl::ProduceReport(const QString& templateName)
+{
+    if (CheckSameLogger(LoadStr(kTextOtherLogger)) != 1)
+        return false;
+    FillReportValues();
+    const QString folder = TemplateFolder.isEmpty() ? ReportTemplateFolder() : TemplateFolder;
+    htmlPreview->ServerRoot = folder;
+    ppHTML->HTMLFile = folder + QLatin1Char('/') + templateName;
+    try {
+        htmlPreview->LoadFromString(ppHTML->Content());
+    } catch (const cxFileOpenError& error) {
+        PopupError(QString::fromUtf8(error.what()));
+        return false;
+    }
+    return true;
+}
+
 void TdlgTellurControl::btnPrintClick()
 {
+    if (!ProduceReport(QStringLiteral("pTellur")))
+        return;
+    htmlPreview->Print(1, 2, Printer ? *Printer : CurrentPrinter());
 }
 
 void TdlgTellurControl::btnStatusClick()
 {
+    if (!ProduceReport(QStringLiteral("sTellur")))
+        return;
+    TdlgPrintPreview* preview = PrintPreview ? PrintPreview : dlgPrintPreview;
+    if (!preview)
+        return;
+    preview->Viewer = htmlPreview.get();
+    preview->Title = LoadStr(kTextStatusTitle);
+    if (preview->exec() == mrOk)
+        btnPrintClick();
 }

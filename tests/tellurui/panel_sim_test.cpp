@@ -17,12 +17,18 @@
 #include "tellurui/ProbeMemo.h"
 #include "tellurui/TellurControl.h"
 
+#include "controls/HTMLViewer.h"
+#include "controls/PrintPreview.h"
+#include "controls/ReportTesting.h"
+
 #include "tellur-sim/Readings.h"
 #include "tellur-sim/Simulator.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -294,6 +300,52 @@ TEST_F(PanelSimTest, ASilentLoggerEndsInTheTimeOutMessageAndThePanelStaysUsable)
     EXPECT_EQ(runner_.Results.back(), lrDone);
     EXPECT_EQ(Caption("lblLoggerState"), "Stopped");
     EXPECT_EQ(Caption("lblLoggerDatasets"), "5");
+}
+
+// The panel on the simulated logger and the logger's status report in a PDF file. Set
+// TARVOS_SCREENSHOT to a folder to keep them (docs/logger-panel.png and docs/logger-status-report.pdf
+// are made this way).
+TEST_F(PanelSimTest, PictureOfThePanelAndItsStatusReport)
+{
+    config_.logger.running = true;
+    config_.logger.probes[1].description = "Pipeline km 14, crossing <north side>";
+    Connect();
+    panel_.TemplateFolder = QStringLiteral(TARVOS_SOURCE_DIR "/resources/template");
+    panel_.show();
+    QApplication::processEvents();
+    const QImage shot = panel_.grab().toImage();
+    EXPECT_EQ(shot.size(), panel_.size());
+
+    TestPdfPrinter pdf;
+    TdlgPrintPreview preview;
+    preview.SetLayoutPrinter(&pdf.Printer());
+    panel_.PrintPreview = &preview;
+    int pages = 0;
+    // The preview shows after the logger check's own wait.
+    QTimer whenShown;
+    QObject::connect(&whenShown, &QTimer::timeout, &preview, [&] {
+        if (!preview.isVisible())
+            return;
+        whenShown.stop();
+        pages = preview.Viewer->Print(1, 9, pdf.Printer());
+        preview.done(mrCancel);
+    });
+    whenShown.start(10);
+    Click("btnStatus");
+    EXPECT_EQ(pages, 1);
+    const QString text = pdf.PageTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains("TEL-57 Status"));
+    EXPECT_TRUE(text.contains("57-00042"));
+    EXPECT_TRUE(text.contains("Waiting"));
+    EXPECT_TRUE(text.contains("<north side>"));
+    panel_.hide();
+
+    const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(shot.save(folder + "/logger-panel.png"));
+        QFile::remove(folder + "/logger-status-report.pdf");
+        EXPECT_TRUE(QFile::copy(pdf.FilePath(), folder + "/logger-status-report.pdf"));
+    }
 }
 
 } // namespace

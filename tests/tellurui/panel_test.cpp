@@ -8,7 +8,9 @@
 #include "platform/FileText.h"
 #include "tellurui/ProbeMemo.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -484,6 +486,28 @@ TEST_F(PanelTest, QuotesAndControlCharactersAreRefusedBeforeAnythingIsSent)
                 EXPECT_EQ(edit->selectionStart(), c.at);
                 EXPECT_EQ(edit->selectedText().size(), 1);
             }
+        }
+    }
+}
+
+TEST_F(PanelTest, LeavingAFieldWithAQuoteTellsTheUser)
+{
+    Show();
+    auto* tag = Child<QLineEdit>("edProbe2Tag");
+    tag->setText(QStringLiteral("a\"b"));
+    const struct {
+        Qt::FocusReason reason;
+        bool told;
+    } cases[] = {{Qt::TabFocusReason, true}, {Qt::MouseFocusReason, true}, {Qt::ActiveWindowFocusReason, false}};
+    for (const auto& c : cases) {
+        PopupRecorder popups;
+        QFocusEvent leave(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(tag, &leave);
+        QApplication::processEvents();
+        ASSERT_EQ(popups.Requests().size(), c.told ? 1u : 0u) << c.reason;
+        if (c.told) {
+            EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10211));
+            EXPECT_EQ(tag->selectedText(), "\"");
         }
     }
 }
