@@ -10,6 +10,7 @@
 #include "controls/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
+#include "app/ScreenFit.h"
 #include "app/SettingsReport.h"
 #include "app/ToolIcons.h"
 #include "app/about.h"
@@ -29,6 +30,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -86,13 +89,8 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemSendSettings"),
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
-        QStringLiteral("SettingsTellur"),
-        QStringLiteral("SettingsProbe"),
         QStringLiteral("LoggerStart"),
-        QStringLiteral("LoggerStop"),
         QStringLiteral("LoggerStatus"),
-        QStringLiteral("LoggerUploadAll"),
-        QStringLiteral("LoggerUploadNew"),
     };
     return names;
 }
@@ -249,12 +247,28 @@ void TMainForm::ConnectActions()
     connect(ui->FileSave1, &QAction::triggered, this, [this] { Document.FileSave1Execute(); });
     connect(ui->FileSaveAs1, &QAction::triggered, this, [this] { Document.FileSaveAs1Execute(); });
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->LoggerStop, &QAction::triggered, this, [this] { TellurActions.LoggerStopExecute(); });
+    connect(ui->LoggerUploadNew, &QAction::triggered, this, [this] { TellurActions.LoggerUploadNewExecute(); });
+    connect(ui->LoggerUploadAll, &QAction::triggered, this, [this] { TellurActions.LoggerUploadAllExecute(); });
+    connect(ui->SettingsProbe, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsProbeExecute(); });
+    connect(ui->SettingsTellur, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsTellurExecute(); });
     connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
     connect(ui->FilePrintSetup1, &QAction::triggered, this, [this] { PrinterSetup(this); });
     connect(ui->FilePreview1, &QAction::triggered, this, [this] { SettingsReport->FilePreview1Execute(); });
     connect(ui->FilePrint1, &QAction::triggered, this, [this] { SettingsReport->FilePrint1Execute(); });
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
+    // The usual key for closing a child window, on every platform.
+    auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    connect(closeChild, &QShortcut::activated, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
+    // The keys of a sub-window's own menu differ from platform to platform and would clash with the
+    // main window's (Ctrl+W, Ctrl+F4): the main window's keys alone apply.
+    connect(ui->MdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
+        if (!window || !window->systemMenu())
+            return;
+        for (QAction* action : window->systemMenu()->actions())
+            action->setShortcuts({});
+    });
     connect(ui->WindowCascade1, &QAction::triggered, ui->MdiArea, &QMdiArea::cascadeSubWindows);
     connect(ui->WindowTileHorizontal1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Horizontal); });
     connect(ui->WindowTileVertical1, &QAction::triggered, this, [this] { TileSubWindows(Qt::Vertical); });
@@ -379,10 +393,32 @@ bool TMainForm::event(QEvent* event)
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !placedOnScreen_) {
+        placedOnScreen_ = true;
+        FitOnItsScreen();
+    }
     // Without a window manager the window may never be activated; the command line is handled
     // right after the first show all the same (once: FormActivate remembers it).
     if (FirstActivation)
         QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::FitOnItsScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    // Before the first show the window manager has not framed the window yet: a title bar and a
+    // thin border are assumed.
+    QMargins margins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (margins.isNull()) {
+        const int border = 4;
+        margins = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    }
+    const QRect placed = FitOnScreen(geometry(), margins, screen->availableGeometry(), minimumSizeHint());
+    if (placed != geometry())
+        setGeometry(placed);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -732,6 +768,11 @@ void TMainForm::cboxCommPortLoggerDropDown()
 void TMainForm::cboxCommPortChange()
 {
     SetActionEnabled(ui->ModemConnect, !cboxCommPort->currentText().isEmpty());
+}
+
+QString TMainForm::LoggerPortName() const
+{
+    return cboxCommPortLogger->currentText();
 }
 
 void TMainForm::cboxCommPortLoggerChange()

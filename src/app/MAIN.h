@@ -3,9 +3,11 @@
 // that it keeps between runs.
 #pragma once
 
+#include "app/LoggerPanelActions.h"
 #include "app/SettingsDocument.h"
 #include "app/SettingsModel.h"
 #include "app/SysConfig.h"
+#include "app/TellurActions.h"
 #include "controls/FileDialogs.h"
 #include "controls/ProgressListener.h"
 #include "tellurui/DataWindows.h"
@@ -114,6 +116,8 @@ public:
     void cboxCommPortLoggerDropDown();
     void cboxCommPortChange();
     void cboxCommPortLoggerChange();
+    // The logger port chosen in the tool bar's list; empty when the list is.
+    QString LoggerPortName() const;
 
     // The text of status-bar panel 0-4.
     QString StatusText(int panel) const;
@@ -137,6 +141,9 @@ public:
     // Every data window calls back into it when it closes; the destructor deletes the data windows
     // before it.
     coDataWindows DataWindows{*this};
+    // The logger menu's actions and the logger settings; they use Progress and DataWindows.
+    coTellurActions TellurActions{*this};
+    coLoggerPanelActions LoggerPanelActions{*this};
 
 protected:
     bool event(QEvent* event) override;
@@ -144,6 +151,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Keeps the whole window, title bar included, on the screen it opens on.
+    void FitOnItsScreen();
     void BuildToolBar();
     void BuildStatusBar();
     void ConnectActions();
@@ -181,6 +190,7 @@ private:
     QString programPath_;
     QStringList arguments_;
     bool FirstActivation = true;
+    bool placedOnScreen_ = false;
     TGDEDrawLabel* TGDELabelDefault = nullptr;
     TGDELabel* lblOstra = nullptr;
     TGDELabel* lblTellur = nullptr;

@@ -180,7 +180,7 @@ std::optional<sSysPaths> ReadSysPaths(Db& db)
     paths.OstraPort = select.Text(4);
     paths.TellurPort = select.Text(5);
     if (!select.IsNull(6))
-        paths.TellurBaudrate = select.Int(6);
+        paths.TellurBaudrate = select.IsInteger(6) ? select.Int(6) : 0;
     return paths;
 }
 
@@ -218,38 +218,52 @@ void LocateSysConfig(sSysConfig& config, const QString& programPath, const QStri
     config.SysDatabasePath = LocateSysDatabasePath(folders, config.ProgramBaseName, currentDir);
 }
 
+namespace {
+
+// Steps of ReadSysConfig; throws on any failure.
+void ReadSysConfigFile(sSysConfig& config)
+{
+    Db db(config.SysDatabasePath, Db::eOpen::ReadOnly);
+    if (const std::optional<sSysPaths> paths = ReadSysPaths(db)) {
+        config.WTKFFolder = config.LastWTKFFolder = paths->WTKFFiles;
+        config.PNQFolder = config.LastPNQFolder = paths->PNQFiles;
+        config.ACDFolder = config.LastACDFolder = paths->ACDFiles;
+        config.PRBFolder = paths->PRBFiles;
+        config.OstraPortName = paths->OstraPort;
+        config.TellurPortName = paths->TellurPort;
+        if (paths->TellurBaudrate) {
+            // A rate of 0 would make every later upload refuse the link.
+            if (DecodeMaxBaudRate(*paths->TellurBaudrate) == 0)
+                throw cxDatabaseError("TellurBaudrate holds no baud rate (" + config.SysDatabasePath.toStdString() + ")");
+            config.LoggerMaxBaudRate = DecodeMaxBaudRate(*paths->TellurBaudrate);
+            config.LoggerHandshake = DecodeHandshake(*paths->TellurBaudrate);
+        }
+    }
+    for (const std::string& name : ReadSysProbeTypes(db))
+        config.ProbeTypes.insert(name);
+}
+
+} // namespace
+
 bool ReadSysConfig(sSysConfig& config)
 {
     if (!QFileInfo(config.SysDatabasePath).isFile())
         return true;
     const sSysConfig before = config;
     try {
-        Db db(config.SysDatabasePath, Db::eOpen::ReadOnly);
-        if (const std::optional<sSysPaths> paths = ReadSysPaths(db)) {
-            config.WTKFFolder = config.LastWTKFFolder = paths->WTKFFiles;
-            config.PNQFolder = config.LastPNQFolder = paths->PNQFiles;
-            config.ACDFolder = config.LastACDFolder = paths->ACDFiles;
-            config.PRBFolder = paths->PRBFiles;
-            config.OstraPortName = paths->OstraPort;
-            config.TellurPortName = paths->TellurPort;
-            if (paths->TellurBaudrate) {
-                config.LoggerMaxBaudRate = DecodeMaxBaudRate(*paths->TellurBaudrate);
-                config.LoggerHandshake = DecodeHandshake(*paths->TellurBaudrate);
-            }
-        }
-        for (const std::string& name : ReadSysProbeTypes(db))
-            config.ProbeTypes.insert(name);
+        ReadSysConfigFile(config);
         return true;
-    } catch (const cxDatabaseError&) {
-        config.ProbeTypes.clear();
-        config.WTKFFolder = before.WTKFFolder;
-        config.PNQFolder = before.PNQFolder;
-        config.ACDFolder = before.ACDFolder;
-        config.PRBFolder = before.PRBFolder;
-        config.OstraPortName = before.OstraPortName;
-        config.TellurPortName = before.TellurPortName;
-        return false;
+    } catch (...) {
+        // A database error and any other failure while reading: the program runs on the defaults.
     }
+    config.ProbeTypes.clear();
+    config.WTKFFolder = before.WTKFFolder;
+    config.PNQFolder = before.PNQFolder;
+    config.ACDFolder = before.ACDFolder;
+    config.PRBFolder = before.PRBFolder;
+    config.OstraPortName = before.OstraPortName;
+    config.TellurPortName = before.TellurPortName;
+    return false;
 }
 
 void WriteSysConfig(const sSysConfig& config, const QString& ostraPort, const QString& tellurPort)

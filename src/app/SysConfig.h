@@ -46,7 +46,8 @@ struct sSysPaths {
     QString PRBFiles;
     QString OstraPort;
     QString TellurPort;
-    std::optional<int64_t> TellurBaudrate;  // nothing when Null
+    // Nothing when Null; a value that is no integer reads as 0 (no baud rate).
+    std::optional<int64_t> TellurBaudrate;
 };
 
 // TellurBaudrate: bits 0-29 the logger's maximum baud rate, bits 30-31 its handshake.
@@ -103,9 +104,11 @@ struct sSysConfig {
 // place (LocateSysDatabasePath, currentDir standing for the program's working folder).
 void LocateSysConfig(sSysConfig& config, const QString& programPath, const QString& currentDir);
 
-// Reads the file at config.SysDatabasePath when there is one. A file that is no configuration file
-// (cxDatabaseError) leaves the stored folders and ports as they were and no probe types, and
-// returns false; the caller tells the user.
+// Reads the file at config.SysDatabasePath when there is one. A file that cannot be read as a
+// configuration file (no database, a missing table or column, a TellurBaudrate without a baud rate,
+// or any other failure while reading) leaves the stored folders and ports as they were and no probe
+// types, and returns false; the caller tells the user. The last-used folders keep what was read
+// before the failure; the baud rate and handshake are only taken from a valid TellurBaudrate.
 bool ReadSysConfig(sSysConfig& config);
 
 // Writes config with the two ports given (the port lists' current names) through WriteSysConfigFile.

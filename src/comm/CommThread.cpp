@@ -137,6 +137,8 @@ int coLineCommThread::BeforeOpen()
 // Sets the opened port up and ends the user's wait for the connection.
 int coLineCommThread::AfterOpen(int openResult)
 {
+    // Closing the port that failed to open clears the driver's error; the reason is kept here.
+    OpenOSError.store(openResult < 0 ? Driver.GetOSError() : 0);
     int r = openResult;
     if (r == 0)
         r = Driver.ApplySettings();

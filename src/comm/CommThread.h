@@ -75,6 +75,8 @@ public:
     // -7 when the port did not open, another negative code when setting it up failed, else the
     // code that stopped the worker (0 after Stop or Terminate).
     int GetReturnValue() const { return ReturnValue.load(); }
+    // The system's error number of a port that did not open (0 when it opened, or before).
+    int GetOpenOSError() const { return OpenOSError.load(); }
 
     // User-interface thread. The old listener is told SetNotification (none), the new one
     // SetNotification with this thread's cancel notification.
@@ -133,4 +135,5 @@ private:
     std::atomic<bool> Terminated{false};
     std::atomic<bool> Finished_{false};
     std::atomic<int> ReturnValue{0};
+    std::atomic<int> OpenOSError{0};
 };

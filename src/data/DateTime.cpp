@@ -9,7 +9,7 @@ namespace {
 constexpr double kMillisecondsPerDay = 86400000.0;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-long long DaysFromCivil(long long y, unsigned m, unsigned d)
+constexpr long long DaysFromCivil(long long y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
@@ -32,7 +32,8 @@ void CivilFromDays(long long z, int& year, int& month, int& day)
     year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
 }
 
-const long long kEpochDays = DaysFromCivil(1899, 12, 30);
+// Known when the program is built, so that date-times made while globals are set up are right too.
+constexpr long long kEpochDays = DaysFromCivil(1899, 12, 30);
 
 } // namespace
 

@@ -15,15 +15,21 @@ bool IsLanguageCode(const QString& code)
 
 namespace {
 
+// The code of the first key that exists: its value named by the program, else its default value.
 QString StoredCode(const LocaleRegistry& registry, const QString& programPath)
 {
-    std::optional<QString> value = registry.UserValue(programPath);
-    if (!value)
-        value = registry.MachineValue(programPath);
-    if (!value)
-        return {};
-    const QString code = value->left(4);
-    return IsLanguageCode(code) ? code : QString();
+    using eKey = LocaleRegistry::eKey;
+    for (const eKey key : {eKey::User, eKey::Machine}) {
+        if (!registry.HasKey(key))
+            continue;
+        std::optional<QString> value =
+            key == eKey::User ? registry.UserValue(programPath) : registry.MachineValue(programPath);
+        if (!value)
+            value = registry.DefaultValue(key);
+        const QString code = value.value_or(QString()).left(4);
+        return IsLanguageCode(code) ? code : QString();
+    }
+    return {};
 }
 
 bool Registers(const QString& path)

@@ -14,8 +14,9 @@ bool IsLanguageCode(const QString& code);
 
 class LanguageLibrary {
 public:
-    // The candidates in the order they are tried: the stored code (the user's value, else the
-    // machine-wide one, at most four characters), the system language's three-letter code, and
+    // The candidates in the order they are tried: the stored code (from the first locale key that
+    // exists, the per-user one before the machine-wide one: the value named by the program, else the
+    // key's default value; at most four characters), the system language's three-letter code, and
     // that code's first two letters. basePath is the program's path without extension.
     static QStringList Candidates(const QString& basePath, const LocaleRegistry& registry,
                                   const QString& programPath, const QString& systemCode);

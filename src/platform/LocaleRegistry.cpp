@@ -24,6 +24,11 @@ std::optional<QString> ValueIn(QSettings::Scope scope, const QString& programPat
     return value.toString();
 }
 
+QSettings::Scope ScopeOf(LocaleRegistry::eKey key)
+{
+    return key == LocaleRegistry::eKey::User ? QSettings::UserScope : QSettings::SystemScope;
+}
+
 std::optional<QString> Lookup(const std::map<QString, QString>& values, const QString& key)
 {
     const auto it = values.find(key);
@@ -39,6 +44,21 @@ std::unique_ptr<LocaleRegistry>& Slot()
 }
 
 } // namespace
+
+bool SettingsLocaleRegistry::HasKey(eKey key) const
+{
+    QSettings settings(QSettings::IniFormat, ScopeOf(key), kOrganization, kApplication);
+    return settings.childGroups().contains(QStringLiteral("Locales"));
+}
+
+std::optional<QString> SettingsLocaleRegistry::DefaultValue(eKey key) const
+{
+    QSettings settings(QSettings::IniFormat, ScopeOf(key), kOrganization, kApplication);
+    const QVariant value = settings.value(QStringLiteral("Locales/Default"));
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
 
 std::optional<QString> SettingsLocaleRegistry::UserValue(const QString& programPath) const
 {
@@ -64,6 +84,18 @@ bool SettingsLocaleRegistry::RemoveUserValue(const QString& programPath)
     settings.remove(KeyOf(programPath));
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+bool MemoryLocaleRegistry::HasKey(eKey key) const
+{
+    if (key == eKey::User)
+        return UserKeyExists || !User.empty() || UserDefault;
+    return MachineKeyExists || !Machine.empty() || MachineDefault;
+}
+
+std::optional<QString> MemoryLocaleRegistry::DefaultValue(eKey key) const
+{
+    return key == eKey::User ? UserDefault : MachineDefault;
 }
 
 std::optional<QString> MemoryLocaleRegistry::UserValue(const QString& programPath) const

@@ -17,8 +17,6 @@
 
 namespace {
 
-// Column widths of the form; the time and status columns follow their texts once filled.
-constexpr int kFormColWidths[TMeasurementModel::kColumns] = {97, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 98};
 constexpr int kDefaultRowHeight = 20;
 constexpr int kTitleRowHeight = 40;
 // The height of the details panel with its details folded away.
@@ -61,9 +59,12 @@ TMDIChild::TMDIChild(QWidget* owner, TChildClosingEvent onChildClosing, std::uni
     model_ = new TMeasurementModel(this);
     TMeasurementGrid* grid = ui->sgridMeasurements;
     grid->setModel(model_);
-    grid->SetDefaultRowHeight(kDefaultRowHeight);
-    for (int column = 0; column < TMeasurementModel::kColumns; ++column)
-        grid->SetColWidth(column, kFormColWidths[column]);
+    // The grid fills what the details leave and gives up its height first: in a short window it
+    // shrinks below the details rather than covering them.
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    // The form's sizes, larger where the grid's font needs more room.
+    grid->SetDefaultRowHeight(grid->FittingRowHeight(1, kDefaultRowHeight));
+    grid->UseFormColWidths();
 
     // Done here rather than when the window is first shown, so that a save never depends on
     // whether the window was shown.
@@ -98,7 +99,7 @@ void TMDIChild::FormShow()
 
     btnShowSetupClick();
     TMeasurementGrid* grid = ui->sgridMeasurements;
-    grid->SetRowHeight(0, kTitleRowHeight);
+    grid->SetRowHeight(0, grid->FittingRowHeight(2, kTitleRowHeight));
     if (!Data)
         return;
 

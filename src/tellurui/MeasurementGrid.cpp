@@ -20,6 +20,11 @@ namespace {
 constexpr int kTitleIds[TMeasurementModel::kColumns] = {10036, 10171, 10056, 10062, 10107, 10058, 10063,
                                                         10043, 10106, 10099, 10042, 10091, 10178};
 
+// Column widths of the form; a font wider than the form's widens them.
+constexpr int kFormColWidths[TMeasurementModel::kColumns] = {97, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 98};
+// The room a text needs around it inside its cell's outline.
+constexpr int kTextPadding = 4;
+
 constexpr int kTimeColumn = 0;
 constexpr int kStatusColumn = 12;
 // The grid line after each column and row.
@@ -85,29 +90,34 @@ int TMeasurementModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : kColumns;
 }
 
+std::string MeasurementCellText(const coTellurACDFile& data, std::size_t reading, int column)
+{
+    const rsProbeMeasurement& m = data.Measurements[reading];
+    const rsMeasurementInfo& info = data.MeasurementInfos[reading];
+    const double maxResistance = data.Logger.MaxResistance;
+    switch (column) {
+    case 0: return FormatMeasurementTime(info, tkDisplay);
+    case 1: return FormatUac(m, tkDisplay);
+    case 2: return FormatIac(m, tkDisplay);
+    case 3: return FormatJac(m, tkDisplay);
+    case 4: return FormatRs(m, tkDisplay);
+    case 5: return FormatIdc(m, tkDisplay);
+    case 6: return FormatJdc(m, tkDisplay);
+    case 7: return FormatEdc(m, tkDisplay);
+    case 8: return FormatRr(m, tkDisplay, maxResistance);
+    case 9: return FormatRc(m, tkDisplay, maxResistance);
+    case 10: return FormatThickness(m, tkDisplay);
+    case 11: return FormatPower(info, tkDisplay);
+    case 12: return FormatLoggerStatus(info, tkDisplay);
+    default: return {};
+    }
+}
+
 QString TMeasurementModel::CellText(int reading, int column) const
 {
     if (!data_ || reading < 0 || reading >= rowCount())
         return {};
-    const rsProbeMeasurement& m = data_->Measurements[reading];
-    const rsMeasurementInfo& info = data_->MeasurementInfos[reading];
-    const double maxResistance = data_->Logger.MaxResistance;
-    switch (column) {
-    case 0: return FromCp1252(FormatMeasurementTime(info, tkDisplay));
-    case 1: return FromCp1252(FormatUac(m, tkDisplay));
-    case 2: return FromCp1252(FormatIac(m, tkDisplay));
-    case 3: return FromCp1252(FormatJac(m, tkDisplay));
-    case 4: return FromCp1252(FormatRs(m, tkDisplay));
-    case 5: return FromCp1252(FormatIdc(m, tkDisplay));
-    case 6: return FromCp1252(FormatJdc(m, tkDisplay));
-    case 7: return FromCp1252(FormatEdc(m, tkDisplay));
-    case 8: return FromCp1252(FormatRr(m, tkDisplay, maxResistance));
-    case 9: return FromCp1252(FormatRc(m, tkDisplay, maxResistance));
-    case 10: return FromCp1252(FormatThickness(m, tkDisplay));
-    case 11: return FromCp1252(FormatPower(info, tkDisplay));
-    case 12: return FromCp1252(FormatLoggerStatus(info, tkDisplay));
-    default: return {};
-    }
+    return FromCp1252(MeasurementCellText(*data_, static_cast<std::size_t>(reading), column));
 }
 
 QVariant TMeasurementModel::data(const QModelIndex& index, int role) const
@@ -184,6 +194,8 @@ TMeasurementGrid::TMeasurementGrid(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
+    // Tab moves the focus on to the next control, as in any other control of the window.
+    setTabKeyNavigation(false);
 
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, kWhite);
@@ -299,6 +311,34 @@ void TMeasurementGrid::paintEvent(QPaintEvent* event)
         for (int column = 0; column < TMeasurementModel::kColumns; ++column)
             DrawCell(canvas, CellRect(reading + 1, column), reading + 1, column);
     }
+    DrawFocus(canvas);
+}
+
+void TMeasurementGrid::DrawFocus(QPainter& canvas) const
+{
+    // The focused grid shows a dotted frame inside its current row.
+    if (!hasFocus() || Row() == 0)
+        return;
+    const QRect first = CellRect(Row(), 0);
+    const QRect last = CellRect(Row(), TMeasurementModel::kColumns - 1);
+    QPen pen(palette().color(QPalette::Text), 1, Qt::DotLine);
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(QRect(first.topLeft(), last.bottomRight()).adjusted(2, 2, -3, -3));
+}
+
+void TMeasurementGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    if (Row() > 0)
+        UpdateRow(Row() - 1);
+}
+
+void TMeasurementGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    if (Row() > 0)
+        UpdateRow(Row() - 1);
 }
 
 void TMeasurementGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -313,6 +353,35 @@ void TMeasurementGrid::currentChanged(const QModelIndex& current, const QModelIn
 void TMeasurementGrid::UpdateRow(int reading)
 {
     viewport()->update(QRect(0, rowViewportPosition(reading), viewport()->width(), rowHeight(reading)));
+}
+
+int TMeasurementGrid::FittingWidth(int column, int widestValue) const
+{
+    if (column == kTimeColumn)
+        return widestValue + 10;
+    if (column == kStatusColumn)
+        return std::max(100, widestValue) + 10;
+    // A value column: the form's width, wider when a value or a title line needs it in this font.
+    const QString title = CellText(0, column);
+    const qsizetype caret = title.indexOf(QLatin1Char('^'));
+    const QString quantity = caret < 0 ? title : title.left(caret);
+    const QString unit = caret < 0 ? QString() : title.mid(caret + 1);
+    const int widest = std::max({widestValue, TextWidth(quantity), TextWidth(unit)});
+    return std::max(kFormColWidths[column], widest + kTextPadding);
+}
+
+void TMeasurementGrid::UseFormColWidths()
+{
+    for (int column = 0; column < TMeasurementModel::kColumns; ++column) {
+        const bool valueColumn = column != kTimeColumn && column != kStatusColumn;
+        SetColWidth(column, valueColumn ? FittingWidth(column, 0) : kFormColWidths[column]);
+    }
+}
+
+int TMeasurementGrid::FittingRowHeight(int lines, int formHeight) const
+{
+    const int lineHeight = QFontMetrics(DUVDrawLabelGrid->Label()->Font()).height();
+    return std::max(formHeight, lines * lineHeight + kTextPadding);
 }
 
 // ---- coColumnWidthScan ----
@@ -354,25 +423,46 @@ void coColumnWidthScan::Finish()
     emit finished();
 }
 
+int coColumnWidthScan::MeasuredWidth(const QFontMetrics& metrics, const std::string& text)
+{
+    // Texts of one shape (digits alike) are of one width in the fonts of a desktop, so each shape
+    // is measured once.
+    std::string shape = text;
+    for (char& c : shape) {
+        if (c >= '0' && c <= '9')
+            c = '0';
+    }
+    auto [known, added] = shapeWidths_.try_emplace(std::move(shape), 0);
+    if (added)
+        known->second = metrics.horizontalAdvance(FromCp1252(text));
+    return known->second;
+}
+
 void coColumnWidthScan::Step(std::size_t count)
 {
     const QFontMetrics metrics(grid_.DUVDrawLabelGrid->Label()->Font());
-    const std::size_t end = std::min(data_.MeasurementInfos.size(), next_ + count);
+    const std::size_t end =
+        std::min({data_.MeasurementInfos.size(), data_.Measurements.size(), next_ + count});
     for (; next_ < end; ++next_) {
         const rsMeasurementInfo& info = data_.MeasurementInfos[next_];
-        widestTime_ = std::max(widestTime_, metrics.horizontalAdvance(FromCp1252(FormatMeasurementTime(info, tkDisplay))));
+        widest_[kTimeColumn] = std::max(widest_[kTimeColumn], metrics.horizontalAdvance(FromCp1252(FormatMeasurementTime(info, tkDisplay))));
+        for (int column = kTimeColumn + 1; column < kStatusColumn; ++column)
+            widest_[column] = std::max(widest_[column], MeasuredWidth(metrics, MeasurementCellText(data_, next_, column)));
         // The status text depends on the status bits alone.
         auto [known, added] = statusWidths_.try_emplace(info.Status, 0);
         if (added)
             known->second = metrics.horizontalAdvance(FromCp1252(FormatLoggerStatus(info, tkDisplay)));
-        widestStatus_ = std::max(widestStatus_, known->second);
+        widest_[kStatusColumn] = std::max(widest_[kStatusColumn], known->second);
     }
+    if (end >= data_.MeasurementInfos.size())
+        next_ = data_.MeasurementInfos.size();
 }
 
 void coColumnWidthScan::Apply()
 {
-    if (grid_.ColWidth(kTimeColumn) != widestTime_ + 10)
-        grid_.SetColWidth(kTimeColumn, widestTime_ + 10);
-    if (grid_.ColWidth(kStatusColumn) != widestStatus_ + 10)
-        grid_.SetColWidth(kStatusColumn, widestStatus_ + 10);
+    for (int column = 0; column < TMeasurementModel::kColumns; ++column) {
+        const int width = grid_.FittingWidth(column, widest_[column]);
+        if (grid_.ColWidth(column) != width)
+            grid_.SetColWidth(column, width);
+    }
 }

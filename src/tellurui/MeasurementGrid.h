@@ -15,12 +15,18 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <array>
 #include <cstddef>
+#include <string>
 #include <unordered_map>
 
+class QFontMetrics;
 class QTimer;
 class TGDEDrawBox;
 class TGDEDrawLabel;
+
+// The display text of one cell of reading (columns 0 to 12 as the grid shows them), Windows-1252 bytes.
+std::string MeasurementCellText(const coTellurACDFile& data, std::size_t reading, int column);
 
 // The readings of a data set as table cells: row k is reading k, columns 0 to 12 as the grid shows
 // them; the horizontal header data are the column titles ("Uac^V": quantity "^" unit).
@@ -86,6 +92,14 @@ public:
     QRect CellRect(int row, int column) const;
     // The width of text in the grid's font.
     int TextWidth(const QString& text) const;
+    // The width column needs when its widest value text is widestValue pixels wide: the time column
+    // that width + 10, the status column at least 100 + 10; a value column the form's width, or
+    // more when a value or a line of its title needs more in the grid's font.
+    int FittingWidth(int column, int widestValue) const;
+    // The form's column widths, each value column widened where a line of its title needs it.
+    void UseFormColWidths();
+    // The height a row of lines text lines needs in the grid's font, at least formHeight.
+    int FittingRowHeight(int lines, int formHeight) const;
 
     // Draws cell (row, column) into rect R (row 0: the title row).
     void DrawCell(QPainter& canvas, const QRect& R, int row, int column) const;
@@ -101,16 +115,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void DrawTitle(QPainter& canvas, const QRect& R, int column) const;
+    void DrawFocus(QPainter& canvas) const;
     void UpdateRow(int reading);
     QString CellText(int row, int column) const;
 };
 
-// The widths of columns 0 and 12 follow the widest time text and the widest status text. Formatting
-// every time text of a large data set takes a while, so the scan runs in steps: the first at once,
-// the rest while the program is idle, widening the columns as it goes.
+// The column widths follow the widest text of each column in the grid's font (FittingWidth).
+// Formatting every text of a large data set takes a while, so the scan runs in steps: the first at
+// once, the rest while the program is idle, widening the columns as it goes.
 class coColumnWidthScan : public QObject {
     Q_OBJECT
 
@@ -132,12 +149,14 @@ signals:
 private:
     void Step(std::size_t count);
     void Apply();
+    int MeasuredWidth(const QFontMetrics& metrics, const std::string& text);
 
     TMeasurementGrid& grid_;
     const coTellurACDFile& data_;
     std::size_t next_ = 0;
-    int widestTime_ = 0;
-    int widestStatus_ = 100;
+    // The widest text of each column so far, in pixels.
+    std::array<int, TMeasurementModel::kColumns> widest_{};
     std::unordered_map<unsigned, int> statusWidths_;
+    std::unordered_map<std::string, int> shapeWidths_;
     QTimer* timer_;
 };

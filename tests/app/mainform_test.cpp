@@ -19,6 +19,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,61 @@ TEST_F(MainFormTest, FailureAfterThePathsTableKeepsWhatTheSpecKeeps)
     EXPECT_EQ(form->Config.LastWTKFFolder, "W") << "the last-used folders keep what was read";
     EXPECT_EQ(form->Config.LoggerMaxBaudRate, 9600);
     EXPECT_EQ(form->Config.LoggerHandshake, 1);
+}
+
+// A TellurBaudrate without a baud rate (no integer, or bits 0-29 all 0) is a configuration error:
+// the rate stays 115200 and the file is rewritten with it, never with 0.
+TEST_F(MainFormTest, TellurBaudrateWithoutARateIsAConfigurationError)
+{
+    const SqlText stored[] = {
+        "UPDATE paths SET TellurBaudrate = 'abc'",
+        "UPDATE paths SET TellurBaudrate = 0",
+        "UPDATE paths SET TellurBaudrate = 1073741824",  // handshake 1, no rate
+        "UPDATE paths SET TellurBaudrate = 1.5",
+        "UPDATE paths SET TellurBaudrate = X'01'",
+    };
+    QDir().mkpath(home.AppData() + "Tarvos");
+    for (const SqlText& update : stored) {
+        SCOPED_TRACE(update.c_str());
+        WriteSysConfigFile(ConfigPath(), {"W", "P", "A", "R", "/dev/ttyUSB0", "", 57600}, {"ER-2"});
+        {
+            Db db(ConfigPath(), Db::eOpen::Create);
+            db.Exec(update);
+        }
+        PopupRecorder popups;
+        auto form = MakeForm();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10031));
+        EXPECT_EQ(form->Config.LoggerMaxBaudRate, 115200);
+        EXPECT_EQ(form->Config.LoggerHandshake, 0);
+        EXPECT_EQ(form->Config.WTKFFolder, "\\.\\WTKF");
+        EXPECT_EQ(form->Config.LastWTKFFolder, "W") << "the last-used folders keep what was read";
+        EXPECT_TRUE(form->Config.ProbeTypes.empty());
+        form->close();
+        Db db(ConfigPath(), Db::eOpen::ReadOnly);
+        EXPECT_EQ(ReadSysPaths(db)->TellurBaudrate, std::optional<int64_t>(115200));
+    }
+}
+
+// Ctrl+F4, the usual key for closing a child window, closes the active data window only.
+TEST_F(MainFormTest, CtrlF4ClosesTheActiveDataWindow)
+{
+    auto form = MakeForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QPointer<QMdiSubWindow> first = AddDataWindow(*form, "first.acd", false);
+    QPointer<QMdiSubWindow> second = AddDataWindow(*form, "second.acd", false);
+    Area(*form)->setActiveSubWindow(first);
+    QApplication::processEvents();
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F4,
+                    Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(first.isNull() || !first->isVisible()) << "the active window closes";
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(Area(*form)->subWindowList().size(), 1);
 }
 
 TEST_F(MainFormTest, PortListsFollowThePortsPresent)

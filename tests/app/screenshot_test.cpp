@@ -19,9 +19,12 @@
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +57,8 @@ TEST(Screenshot, MainWindowWithMenuToolBarAndStatusBar)
 
     EXPECT_TRUE(form.findChild<QToolBar*>("ToolBar2")->isVisible());
     EXPECT_TRUE(form.statusBar()->isVisible());
-    EXPECT_GE(shot.width(), 944);
+    // The form's width where the screen has room for it.
+    EXPECT_GE(shot.width(), std::min(944, form.screen()->availableGeometry().width() - 8));
     EXPECT_TRUE(popups.Requests().empty());
     const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
     if (!folder.isEmpty()) {

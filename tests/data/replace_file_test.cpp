@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -203,6 +204,36 @@ TEST(ReplaceFile, NothingIsReplacedWithoutCommit)
     EXPECT_EQ(ReadFileBytes(path), kOld);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("data.out")});
+}
+
+TEST(ReplaceFile, ANewFileGetsTheModeAskedForAndAnotherWriterMayFillIt)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("secret.out")).toStdString();
+    {
+        coReplaceFile file(path.c_str(), 0600);
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.Error(), 0);
+        // Filled through its name, as a database engine does.
+        WriteFileBytes(file.TempName(), "filled by name\n");
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(ReadFileBytes(path), "filled by name\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST(ReplaceFile, ARefusalTellsTheSystemsReason)
+{
+    QTemporaryDir folder;
+    const std::string missing = folder.filePath(QStringLiteral("missing/data.out")).toStdString();
+    coReplaceFile intoMissingFolder(missing.c_str());
+    EXPECT_FALSE(intoMissingFolder.IsOpen());
+    EXPECT_EQ(intoMissingFolder.Error(), ENOENT);
+    coReplaceFile ontoFolder(folder.path().toStdString().c_str());
+    EXPECT_FALSE(ontoFolder.IsOpen());
+    EXPECT_NE(ontoFolder.Error(), 0);
 }
 
 } // namespace

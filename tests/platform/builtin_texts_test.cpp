@@ -14,7 +14,8 @@ TEST(BuiltinTexts, DecodeToTheExactMessages)
         const char* text;
     } cases[] = {
         {10013, "An error occured while parsing measurement data:\r\n"},
-        {10015, "An error occured while reading the ACD-File\r\n\r\n%s\r\n\r\n\r\n\r\the file is not in a supported ACD-File format"},
+        {10015, "An error occured while reading the ACD-File\r\n\r\n%s\r\n\r\nThe file is not in a supported ACD-File format"},
+        {10087, "An unknown error occured while reading the PNQ-File\r\n\r\n%s\r\n\r\nThe subsystem failed to read from the file"},
         {10016, "An error occured while retrieving probe information\r\n\r\nUnknown probe number: "},
         {10042, "d^\u00b5m"},
         {10061, ", in probe definition file: "},

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QResource>
+#include <QSettings>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -135,13 +138,56 @@ TEST(LanguageLibrary, ChoosesStoredThenSystemThenTwoLetterCode)
     EXPECT_EQ(Chosen(empty, userFra, "ENU"), QString());                // built-in texts
 }
 
-TEST(LanguageLibrary, UserValueHidesMachineValue)
+// The first key that exists decides: its value for the program, else its default value; the
+// machine-wide key is read only when there is no per-user key at all.
+TEST(LanguageLibrary, FirstExistingKeyThenProgramValueThenDefaultValue)
 {
-    ProgramFolder folder({"ENU", "DEU"});
-    MemoryLocaleRegistry registry;
-    registry.User[folder.program] = QStringLiteral("ENU");
-    registry.Machine[folder.program] = QStringLiteral("DEU");
-    EXPECT_EQ(Chosen(folder, registry, "FRA"), QStringLiteral(".ENU"));
+    ProgramFolder folder({"ENU", "DEU", "FRA"});
+    const QString other = folder.program + QStringLiteral("-other");
+    const struct {
+        const char* name;
+        std::function<void(MemoryLocaleRegistry&)> setUp;
+        const char* chosen;
+    } cases[] = {
+        {"user value hides machine value",
+         [&](MemoryLocaleRegistry& r) {
+             r.User[folder.program] = "ENU";
+             r.Machine[folder.program] = "DEU";
+         },
+         ".ENU"},
+        {"user key without value or default: no stored code, machine key not read",
+         [&](MemoryLocaleRegistry& r) {
+             r.User[other] = "FRA";
+             r.Machine[folder.program] = "DEU";
+         },
+         ".ENU"},
+        {"empty user key hides the machine key",
+         [&](MemoryLocaleRegistry& r) {
+             r.UserKeyExists = true;
+             r.Machine[folder.program] = "DEU";
+         },
+         ".ENU"},
+        {"user default value",
+         [&](MemoryLocaleRegistry& r) {
+             r.User[other] = "ENU";
+             r.UserDefault = "FRA";
+         },
+         ".FRA"},
+        {"program value beats the default value",
+         [&](MemoryLocaleRegistry& r) {
+             r.User[folder.program] = "DEU";
+             r.UserDefault = "FRA";
+         },
+         ".DEU"},
+        {"machine default value when there is no user key",
+         [&](MemoryLocaleRegistry& r) { r.MachineDefault = "DEU"; },
+         ".DEU"},
+    };
+    for (const auto& c : cases) {
+        MemoryLocaleRegistry registry;
+        c.setUp(registry);
+        EXPECT_EQ(Chosen(folder, registry, "ENU"), QString::fromLatin1(c.chosen)) << c.name;
+    }
 }
 
 TEST(LanguageLibrary, EnglishLibraryHoldsExactlyTheBuiltinTable)
@@ -170,6 +216,35 @@ TEST(LanguageLibrary, NothingLoadsWithoutALibrary)
     LanguageLibrary library;
     EXPECT_FALSE(library.Load(folder.program, registry, QStringLiteral("ENU")));
     EXPECT_FALSE(library.IsLoaded());
+}
+
+} // namespace
+
+namespace {
+
+// The settings form of the locale keys: a key is the group "Locales" of the scope's file, its
+// default value the entry "Default".
+TEST(LocaleRegistry, SettingsKeysAndDefaultValues)
+{
+    QTemporaryDir user, machine;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, user.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, machine.path());
+    QDir().mkpath(user.filePath("Tarvos"));
+    QFile file(user.filePath("Tarvos/Locales.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Locales]\nDefault=FRA\n");
+    file.close();
+
+    SettingsLocaleRegistry registry;
+    using eKey = LocaleRegistry::eKey;
+    EXPECT_TRUE(registry.HasKey(eKey::User));
+    EXPECT_FALSE(registry.HasKey(eKey::Machine));
+    EXPECT_EQ(registry.DefaultValue(eKey::User), std::optional<QString>(QStringLiteral("FRA")));
+    EXPECT_EQ(registry.DefaultValue(eKey::Machine), std::nullopt);
+    EXPECT_EQ(registry.UserValue("/opt/tarvos/Tarvos"), std::nullopt);
+    ASSERT_TRUE(registry.SetUserValue("/opt/tarvos/Tarvos", "DEU"));
+    EXPECT_EQ(registry.UserValue("/opt/tarvos/Tarvos"), std::optional<QString>(QStringLiteral("DEU")));
+    EXPECT_EQ(registry.DefaultValue(eKey::User), std::optional<QString>(QStringLiteral("FRA")));
 }
 
 } // namespace

@@ -12,14 +12,20 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -111,6 +117,77 @@ TEST_F(DataWindow, StartsFoldedAndTheButtonTogglesTheDetails)
     EXPECT_EQ(button->text(), LoadStr(10118));
     EXPECT_EQ(setup->maximumHeight(), 35);
     EXPECT_FALSE(details->isVisible());
+}
+
+// Short windows, stacked one above the other, with their details shown: the grid starts below the
+// details and gives up its height first; the details keep their full height while the window can
+// hold them.
+TEST_F(DataWindow, InAShortWindowTheGridShrinksBelowTheDetails)
+{
+    QMdiArea area;
+    area.resize(700, 3 * 230);
+    area.show();
+    host_.Area = &area;
+    for (int k = 0; k < 3; ++k)
+        Show(DataSet(5));
+    const QList<QMdiSubWindow*> subWindows = area.subWindowList();
+    ASSERT_EQ(subWindows.size(), 3);
+    for (int k = 0; k < 3; ++k)
+        subWindows[k]->setGeometry(0, k * 230, 700, 230);
+    for (TMDIChild* window : host_.Windows())
+        window->findChild<QPushButton*>(QStringLiteral("btnShowSetup"))->click();
+    QApplication::processEvents();
+
+    for (TMDIChild* window : host_.Windows()) {
+        const auto* setup = window->findChild<QFrame*>(QStringLiteral("panSetup"));
+        const QRect grid = window->Grid()->geometry();
+        ASSERT_LT(window->height(), 187 + window->Grid()->minimumSizeHint().height()) << "the window must be short";
+        EXPECT_EQ(setup->height(), 35 + 152);
+        EXPECT_GT(grid.top(), setup->geometry().bottom());
+        EXPECT_LE(grid.bottom(), window->rect().bottom());
+    }
+    host_.Area = nullptr;
+    for (QMdiSubWindow* sub : subWindows) {
+        qobject_cast<TMDIChild*>(sub->widget())->Unsaved = false;
+        sub->close();
+    }
+}
+
+// Tab walks through every control of the window, the details button and the grid included, and
+// the control that has the focus shows it.
+TEST_F(DataWindow, TabReachesEveryControlWithAVisibleFocus)
+{
+    TMDIChild* window = Show(DataSet(5));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("btnShowSetup"));
+    auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("mmoProbeDescription"));
+    TMeasurementGrid* grid = window->Grid();
+    button->click();  // details shown: the description is reachable too
+
+    std::map<QWidget*, QImage> unfocused;
+    for (QWidget* widget : std::initializer_list<QWidget*>{button, memo, grid}) {
+        widget->clearFocus();
+        QApplication::processEvents();
+        unfocused[widget] = widget->grab().toImage();
+    }
+
+    button->setFocus(Qt::TabFocusReason);
+    std::set<QWidget*> reached;
+    for (int press = 0; press < 6; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        reached.insert(focus);
+        if (unfocused.count(focus)) {
+            EXPECT_NE(focus->grab().toImage(), unfocused[focus]) << focus->objectName().toStdString() << ": the focus is not visible";
+        }
+    }
+    EXPECT_TRUE(reached.count(button));
+    EXPECT_TRUE(reached.count(memo));
+    EXPECT_TRUE(reached.count(grid)) << "Tab must leave the grid and come back";
+    EXPECT_EQ(grid->Row(), 1) << "Tab moves the focus, not the current row";
 }
 
 TEST_F(DataWindow, FillsOnceHoweverOftenItIsShown)
@@ -244,7 +321,7 @@ TEST_F(DataWindow, TimeAndStatusColumnsFollowTheirWidestTexts)
         EXPECT_EQ(grid->ColWidth(0), widestTime + 10);
         EXPECT_EQ(grid->ColWidth(12), widestStatus + 10);
         for (int column = 1; column <= 11; ++column)
-            EXPECT_EQ(grid->ColWidth(column), 44) << column;
+            EXPECT_GE(grid->ColWidth(column), 44) << column;
         if (test.Readings == 0) {
             EXPECT_EQ(grid->ColWidth(0), 10);
             EXPECT_EQ(grid->ColWidth(12), 110);
@@ -255,6 +332,48 @@ TEST_F(DataWindow, TimeAndStatusColumnsFollowTheirWidestTexts)
         window->Unsaved = false;
         window->close();
     }
+}
+
+// Whatever font stands in for the form's, every value, every title line and every unit fits its
+// cell: wide values widen their columns (never below the form's widths), and the rows are high
+// enough for one line (two in the title row).
+TEST_F(DataWindow, NoValueTitleOrUnitIsClipped)
+{
+    auto data = DataSet(0);
+    const std::time_t t = UtcTime(2009, 3, 5, 0, 0);
+    rsProbeMeasurement wide = Reading(99.999, 0.4999, 0.4999);
+    wide.Jac = 1999.99;
+    wide.Rs = -0.00001;
+    wide.Idc = -99.999;
+    wide.Edc = -9.999;
+    wide.Jdc = -199.99;
+    wide.Thickness = 4999.99;
+    data->Append(Reading(0.1, 0.21, 0.24), Info(t));
+    data->Append(wide, Info(t + 600, 0xFF));
+    rsProbeMeasurement hundred = Reading(0.1, 0.1, 0.1);
+    hundred.Idc = 100.0;
+    data->Append(hundred, Info(t + 1200));
+    TMDIChild* window = Show(std::move(data));
+    window->ColumnWidthScan()->Finish();
+    const TMeasurementGrid* grid = window->Grid();
+    const auto* titles = grid->model();
+
+    // The cell outline takes one pixel on either side.
+    auto fits = [&](const QString& text, int column) { return grid->TextWidth(text) <= grid->ColWidth(column) - 2; };
+    const int lineHeight = QFontMetrics(grid->font()).height();
+    EXPECT_GE(grid->RowHeight(0), 2 * lineHeight);
+    EXPECT_GE(grid->RowHeight(1), lineHeight);
+    for (int column = 0; column < TMeasurementModel::kColumns; ++column) {
+        const QString title = titles->headerData(column, Qt::Horizontal).toString();
+        for (const QString& line : title.split(QLatin1Char('^')))
+            EXPECT_TRUE(fits(line, column)) << column << ": " << line.toStdString() << " in " << grid->ColWidth(column);
+        for (int reading = 0; reading < 3; ++reading) {
+            const QString text = Cell(*window, reading, column);
+            EXPECT_TRUE(fits(text, column)) << column << ": " << text.toStdString() << " in " << grid->ColWidth(column);
+        }
+    }
+    EXPECT_EQ(Cell(*window, 2, 5), QStringLiteral("100.000"));
+    EXPECT_TRUE(titles->headerData(4, Qt::Horizontal).toString().endsWith(QStringLiteral("m\u00b2")));
 }
 
 TEST_F(DataWindow, WindowWithoutDataSetShowsOnlyTheTitles)

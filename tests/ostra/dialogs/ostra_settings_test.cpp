@@ -77,6 +77,8 @@ TEST_F(SettingsDialog, FramesAreSetUpOnCreation)
     EXPECT_EQ(dialog.tcSettings()->tabText(1), "Communication");
     EXPECT_EQ(Edit("edSMTPPort")->text(), "25");
     EXPECT_EQ(dialog.windowTitle(), "Ostra Settings");
+    dialog.show();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "a dialog border: the size is fixed";
 }
 
 TEST_F(SettingsDialog, EveryReportCheckBoxAndEditExists)

@@ -1,0 +1,381 @@
+// The logger menu's actions end to end: the main window, the real progress dialog and the real
+// protocol stack against the simulated logger.
+#include "TellurActionTesting.h"
+
+#include "app/TellurActions.h"
+#include "controls/Popupmsg.h"
+#include "platform/FileText.h"
+#include "platform/Strings.h"
+#include "tellurui/UploadSelected.h"
+
+#include <QAbstractButton>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QProgressBar>
+
+#include <cmath>
+
+namespace {
+
+using tellursim::Reading;
+
+// The readings of a data window equal the simulator's of probe (0 or 1), in order.
+void ExpectReadings(const TMDIChild& window, const std::vector<Reading>& held, int probe)
+{
+    ASSERT_TRUE(window.Data);
+    ASSERT_EQ(window.Data->MeasurementInfos.size(), held.size());
+    for (size_t i = 0; i < held.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window.Data->MeasurementInfos[i].Time, held[i].time);
+        EXPECT_NEAR(window.Data->Measurements[i].Uac, held[i].values[size_t(probe)][0], 0.0005);
+        EXPECT_NEAR(window.Data->Measurements[i].Idc, held[i].values[size_t(probe)][4], 0.0005);
+    }
+}
+
+std::vector<Reading> Held(const tellursim::Simulator& sim)
+{
+    const tellursim::LoggerState state = sim.State();
+    return {state.readings.begin(), state.readings.end()};
+}
+
+using UploadNew = TellurActionTest;
+
+TEST_F(UploadNew, TwoProbesOpenTwoUnsavedWindowsProbeOneFirstAndMoveTheReadMark)
+{
+    StartLogger(WithReadings(6));
+    auto form = LoggerForm();
+    PopupRecorder popups;
+    Action(*form, "LoggerUploadNew")->trigger();
+
+    const std::vector<TMDIChild*> windows = DataWindows(*form);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]->windowTitle(), "P-1001-from-2024-03-01-0000-to-2024-03-01-0115.acd");
+    EXPECT_EQ(windows[1]->windowTitle(), "P-1002-from-2024-03-01-0000-to-2024-03-01-0115.acd");
+    for (int probe = 0; probe < 2; ++probe) {
+        SCOPED_TRACE(probe);
+        EXPECT_TRUE(windows[size_t(probe)]->Unsaved);
+        EXPECT_EQ(windows[size_t(probe)]->Data->Probe.Number, probe + 1);
+        ExpectReadings(*windows[size_t(probe)], Held(*sim_), probe);
+    }
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Information);
+    EXPECT_EQ(popups.Requests()[0].Text, "There are 6 new measurement(s) uploaded from the logger");
+    EXPECT_EQ(sim_->State().NewCount(), 0);
+    EXPECT_EQ(Requests("READ").back(), "READ");
+    EXPECT_TRUE(Action(*form, "FileSaveACDAs")->isEnabled());
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+TEST_F(UploadNew, OnlyProbeTwoLoggedOpensOneWindow)
+{
+    StartLogger(WithReadings(3, {false, true}));
+    auto form = LoggerForm();
+    PopupRecorder popups;
+    Action(*form, "LoggerUploadNew")->trigger();
+
+    const std::vector<TMDIChild*> windows = DataWindows(*form);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->windowTitle(), "P-1002-from-2024-03-01-0000-to-2024-03-01-0030.acd");
+    ExpectReadings(*windows[0], Held(*sim_), 1);
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Text, "There are 3 new measurement(s) uploaded from the logger");
+}
+
+TEST_F(UploadNew, NothingNewOpensNothingAndSaysSo)
+{
+    tellursim::SimulatorConfig config = WithReadings(4);
+    config.logger.mark = config.logger.readings.back().time;
+    StartLogger(config);
+    auto form = LoggerForm();
+    PopupRecorder popups;
+    Action(*form, "LoggerUploadNew")->trigger();
+
+    EXPECT_TRUE(DataWindows(*form).empty());
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Information);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10130));
+    EXPECT_FALSE(Action(*form, "FileSaveACDAs")->isEnabled());
+}
+
+TEST_F(UploadNew, FasterLineIsSetBackTo9600Afterwards)
+{
+    StartLogger(WithReadings(2));
+    auto form = LoggerForm();
+    form->Config.LoggerMaxBaudRate = 115200;
+    PopupRecorder popups;
+    Action(*form, "LoggerUploadNew")->trigger();
+
+    EXPECT_EQ(DataWindows(*form).size(), 2u);
+    EXPECT_EQ(Requests("SETUP_BAUDRATE"), (std::vector<std::string>{"SETUP_BAUDRATE 115200", "SETUP_BAUDRATE 9600"}));
+    EXPECT_EQ(sim_->State().baud, 9600);
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Text, "There are 2 new measurement(s) uploaded from the logger");
+}
+
+TEST_F(UploadNew, HangUpDuringTheReadKeepsWhatArrivedInIncompleteUnsavedWindows)
+{
+    tellursim::SimulatorConfig config = WithReadings(3000);
+    config.pace = true;
+    StartLogger(config);
+    auto form = LoggerForm();
+    // The logger goes away once a few readings have arrived.
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Past the read-out: the upload has switched the line and is reading.
+        if (progress_.IsWaiting() && !Requests("SETUP_BAUDRATE").empty() && progress_.GetProgressPosition() >= 8) {
+            watch.stop();
+            sim_->Stop();
+        }
+    });
+    watch.start();
+    PopupRecorder popups;
+    Action(*form, "LoggerUploadNew")->trigger();
+
+    const std::vector<TMDIChild*> windows = DataWindows(*form);
+    ASSERT_EQ(windows.size(), 2u);
+    const size_t kept = windows[0]->Data->MeasurementInfos.size();
+    EXPECT_GE(kept, 1u);
+    EXPECT_LT(kept, 3000u);
+    const std::vector<Reading> held = Held(*sim_);
+    for (int probe = 0; probe < 2; ++probe) {
+        TMDIChild& window = *windows[size_t(probe)];
+        EXPECT_TRUE(window.Unsaved);
+        EXPECT_TRUE(window.windowTitle().endsWith("-incomplete.acd")) << window.windowTitle().toStdString();
+        ExpectReadings(window, std::vector<Reading>(held.begin(), held.begin() + long(kept)), probe);
+    }
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+    const QString text = popups.Requests()[0].Text;
+    EXPECT_TRUE(text.startsWith(LoadStr(10019))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString(LoadStr(10301)).replace("%d", QString::number(kept)))) << text.toStdString();
+    // The program goes on: no connection is left, the windows can be saved.
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+    EXPECT_TRUE(Action(*form, "FileSaveACDAs")->isEnabled());
+}
+
+// ---- Upload Selected Data
+
+struct sSelection {
+    const char* Name;
+    std::function<void(TdlgUploadSelected&)> Choose;
+    std::string Request; // the read request the logger gets
+    size_t Readings;     // per window
+};
+
+void Click(TdlgUploadSelected& dialog, const char* name)
+{
+    dialog.findChild<QAbstractButton*>(name)->click();
+}
+
+void SetRange(TdlgUploadSelected& dialog, bool to)
+{
+    // From 00:30 (reading 3) to 01:00 (reading 5) on 1 March 2024.
+    dialog.findChild<QDateTimeEdit*>("dtFromDate")->setDate(QDate(2024, 3, 1));
+    dialog.findChild<QDateTimeEdit*>("dtFromTime")->setTime(QTime(0, 30));
+    dialog.findChild<QDateTimeEdit*>("dtToDate")->setDate(QDate(2024, 3, 1));
+    dialog.findChild<QDateTimeEdit*>("dtToTime")->setTime(QTime(1, 0));
+    Click(dialog, "rbFromTo");
+    dialog.findChild<QAbstractButton*>("cbTo")->setChecked(to);
+}
+
+class UploadSelected : public TellurActionTest {
+protected:
+    // The last read request the logger was sent.
+    std::string LastRead() const
+    {
+        const std::vector<std::string> texts = sim_->RequestTexts();
+        for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
+            if (text->rfind("READ", 0) == 0 || text->rfind("@READ", 0) == 0)
+                return *text;
+        }
+        return {};
+    }
+};
+
+TEST_F(UploadSelected, EachReadModeAsksTheLoggerForItsReadAndOpensWhatCame)
+{
+    // Those that leave the read mark come first: each reads what the one before left.
+    const sSelection selections[] = {
+        {"all, no mark", [](TdlgUploadSelected& d) { Click(d, "rbAll"); d.findChild<QAbstractButton*>("cbMarkAll")->setChecked(false); }, "READ_U 01,01,1970,00,00", 8},
+        {"new, no mark", [](TdlgUploadSelected& d) { Click(d, "rbNew"); d.findChild<QAbstractButton*>("cbMarkNew")->setChecked(false); }, "READ_U", 8},
+        {"from, no mark", [](TdlgUploadSelected& d) { SetRange(d, false); Click(d, "rbDontMark"); }, "READ_U 01,03,2024,00,30", 6},
+        {"from to, no mark", [](TdlgUploadSelected& d) { SetRange(d, true); Click(d, "rbDontMark"); }, "READ_U 01,03,2024,00,30 01,03,2024,01,00", 3},
+        {"from, mark", [](TdlgUploadSelected& d) { SetRange(d, false); Click(d, "rbMarkFrom"); }, "@READ_U 01,03,2024,00,30;MARK 01,03,2024,00,29", 6},
+        {"from to, mark at to", [](TdlgUploadSelected& d) { SetRange(d, true); Click(d, "rbMarkTo"); }, "@READ_U 01,03,2024,00,30 01,03,2024,01,00;MARK 01,03,2024,01,00", 3},
+        {"all, mark", [](TdlgUploadSelected& d) { Click(d, "rbAll"); d.findChild<QAbstractButton*>("cbMarkAll")->setChecked(true); }, "READ_ALL", 8},
+    };
+    StartLogger(WithReadings(8));
+    auto form = LoggerForm();
+    for (const sSelection& selection : selections) {
+        SCOPED_TRACE(selection.Name);
+        for (QMdiSubWindow* window : Area(*form)->subWindowList())
+            delete window;
+        PopupRecorder popups;
+        WhenDialogShows<TdlgUploadSelected> dialog([&](TdlgUploadSelected& d) {
+            selection.Choose(d);
+            Click(d, "btnOk");
+        });
+        Action(*form, "LoggerUploadAll")->trigger();
+        EXPECT_EQ(dialog.Shown, 1);
+        EXPECT_EQ(LastRead(), selection.Request);
+        const std::vector<TMDIChild*> windows = DataWindows(*form);
+        ASSERT_EQ(windows.size(), 2u);
+        EXPECT_EQ(windows[0]->Data->MeasurementInfos.size(), selection.Readings);
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, QString(LoadStr(10131)).replace("%d", QString::number(selection.Readings)));
+    }
+}
+
+TEST_F(UploadSelected, CancelledSelectionReadsNothingAndSaysNothing)
+{
+    StartLogger(WithReadings(3));
+    auto form = LoggerForm();
+    PopupRecorder popups;
+    WhenDialogShows<TdlgUploadSelected> dialog([](TdlgUploadSelected& d) { Click(d, "btnCancel"); });
+    Action(*form, "LoggerUploadAll")->trigger();
+    EXPECT_EQ(dialog.Shown, 1);
+    // An upload begins with the line switch.
+    EXPECT_TRUE(Requests("SETUP_BAUDRATE").empty());
+    EXPECT_TRUE(DataWindows(*form).empty());
+    EXPECT_TRUE(popups.Requests().empty());
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+TEST_F(UploadSelected, EmptyLoggerSaysThereAreNoMeasurements)
+{
+    StartLogger(WithReadings(0));
+    auto form = LoggerForm();
+    PopupRecorder popups;
+    WhenDialogShows<TdlgUploadSelected> dialog([](TdlgUploadSelected& d) {
+        Click(d, "rbAll");
+        Click(d, "btnOk");
+    });
+    Action(*form, "LoggerUploadAll")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10129));
+}
+
+// ---- Connecting, stopping, a silent logger
+
+using LoggerLink = TellurActionTest;
+
+TEST_F(LoggerLink, PortThatCannotBeOpenedIsNamedWithTheSystemsReasonAndNoRetry)
+{
+    const QString notALine = home.Path("not-a-line");
+    QFile file(notALine);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct {
+        QString Port;
+        const char* Reason;
+    } cases[] = {{"/dev/tarvos-no-such-port", "No such file or directory"},
+                 {notALine, "Inappropriate ioctl for device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Port.toStdString());
+        auto form = MakeForm({c.Port});
+        PopupRecorder popups;
+        Action(*form, "LoggerStop")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        const sPopupRequest& box = popups.Requests()[0];
+        EXPECT_EQ(box.Type, ePopupType::Error);
+        EXPECT_EQ(box.Buttons.size(), 1u);
+        EXPECT_EQ(box.Text.toStdString(),
+                  (TextWithFileName(10049, c.Port) + "\r\n" + c.Reason).toStdString());
+        EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+    }
+}
+
+TEST_F(LoggerLink, StopTellsTheUserToStartTheLoggerAgain)
+{
+    tellursim::SimulatorConfig config = WithReadings(1);
+    config.logger.running = true;
+    StartLogger(config);
+    auto form = LoggerForm();
+    PopupRecorder popups;
+    Action(*form, "LoggerStop")->trigger();
+    EXPECT_FALSE(sim_->State().running);
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10136));
+}
+
+TEST_F(LoggerLink, SilentLoggerTimesOutWithRetryForStopAndAnErrorForAnUpload)
+{
+    tellursim::SimulatorConfig config = WithReadings(1);
+    std::string error;
+    config.faults.push_back(*tellursim::ParseFaultRule("*x0=silence", error));
+    StartLogger(config);
+    auto form = LoggerForm();
+    fastTicks_ = true;
+    {
+        PopupRecorder popups({mrCancel});
+        Action(*form, "LoggerStop")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10024));
+        EXPECT_EQ(popups.Requests()[0].Buttons.size(), 2u);
+    }
+    {
+        PopupRecorder popups;
+        Action(*form, "LoggerUploadNew")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10026));
+    }
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+TEST_F(LoggerLink, EveryLoggerActionWaitsForAPortName)
+{
+    auto form = MakeForm({});
+    PopupRecorder popups;
+    for (const char* name : {"LoggerStop", "LoggerUploadNew", "LoggerUploadAll"}) {
+        EXPECT_FALSE(Action(*form, name)->isEnabled()) << name;
+        form->TellurActions.UploadLoggerData(true);
+    }
+    form->TellurActions.LoggerStopExecute();
+    EXPECT_TRUE(popups.Requests().empty());
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+TEST_F(LoggerLink, ActionsHaveTheirKeys)
+{
+    auto form = MakeForm();
+    const struct {
+        const char* Name;
+        const char* Key;
+    } actions[] = {{"LoggerStop", "Ctrl+F3"},       {"LoggerUploadNew", "Ctrl+F7"}, {"LoggerUploadAll", "Ctrl+F8"},
+                   {"SettingsTellur", "F9"},         {"SettingsProbe", "F10"}};
+    EXPECT_FALSE(Action(*form, "SettingsProbe")->isVisible());
+    Activate(*form);
+    EXPECT_TRUE(Action(*form, "SettingsProbe")->isVisible());
+    for (const auto& action : actions) {
+        EXPECT_TRUE(Action(*form, action.Name)->isEnabled()) << action.Name;
+        EXPECT_EQ(Action(*form, action.Name)->shortcut().toString(), action.Key) << action.Name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The data windows of an upload from the simulated logger. Set TARVOS_SCREENSHOT to a folder to
+// keep the picture (docs/upload-data-windows.png is made this way).
+TEST_F(UploadNew, ScreenshotOfTheDataWindowsOfAnUpload)
+{
+    StartLogger(WithReadings(24));
+    auto form = LoggerForm();
+    form->show();
+    Activate(*form);
+    PopupRecorder popups;
+    Action(*form, "LoggerUploadNew")->trigger();
+    ASSERT_EQ(DataWindows(*form).size(), 2u);
+    // The column-width scan runs its later steps when idle.
+    QApplication::processEvents();
+    const QImage shot = form->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(shot.save(folder + "/upload-data-windows.png"));
+    }
+}
+
+} // namespace
