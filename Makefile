@@ -7,7 +7,10 @@ RELEASE := build/release
 ASAN := build/asan
 TSAN := build/tsan
 # Test programs that run again in a ThreadSanitizer build (the worker-thread code).
-TSAN_TESTS := comm tellur
+TSAN_TESTS := comm tellur ostra
+empty :=
+space := $(empty) $(empty)
+TSAN_LABELS := $(subst $(space),|,$(TSAN_TESTS))
 
 .PHONY: run test build deps bench clean install
 
@@ -36,7 +39,7 @@ test: deps
 	if [ -n "$$targets" ]; then \
 	  cmake --build $(TSAN) -j $(JOBS) --target $$targets && \
 	  cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	    ctest --output-on-failure -j $(JOBS) --timeout 300 -L '^(comm|tellur)$$'; \
+	    ctest --output-on-failure -j $(JOBS) --timeout 300 -L '^($(TSAN_LABELS))$$'; \
 	fi
 
 bench: deps

@@ -89,8 +89,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("ModemSendSettings"),
         QStringLiteral("ModemStartOperating"),
         QStringLiteral("ModemStopOperating"),
-        QStringLiteral("LoggerStart"),
-        QStringLiteral("LoggerStatus"),
     };
     return names;
 }
@@ -247,6 +245,8 @@ void TMainForm::ConnectActions()
     connect(ui->FileSave1, &QAction::triggered, this, [this] { Document.FileSave1Execute(); });
     connect(ui->FileSaveAs1, &QAction::triggered, this, [this] { Document.FileSaveAs1Execute(); });
     connect(ui->SettingsProperties, &QAction::triggered, this, &TMainForm::SettingsPropertiesExecute);
+    connect(ui->LoggerStart, &QAction::triggered, this, [this] { LoggerPanelActions.LoggerStartExecute(); });
+    connect(ui->LoggerStatus, &QAction::triggered, this, [this] { LoggerPanelActions.LoggerStatusExecute(); });
     connect(ui->LoggerStop, &QAction::triggered, this, [this] { TellurActions.LoggerStopExecute(); });
     connect(ui->LoggerUploadNew, &QAction::triggered, this, [this] { TellurActions.LoggerUploadNewExecute(); });
     connect(ui->LoggerUploadAll, &QAction::triggered, this, [this] { TellurActions.LoggerUploadAllExecute(); });
@@ -639,13 +639,17 @@ void TMainForm::SaveDataWindow(TMDIChild* child)
 void TMainForm::PrepareOpenDialog(sFileDialog& dialog, bool useFolder, const QString& folder,
                                   const QString& extension) const
 {
-    Q_UNUSED(extension);
-    QString start = folder;
+    dialog.FileName.clear();
+    if (!useFolder) {
+        dialog.InitialDir.clear();
+        return;
+    }
+    // No last-used folder yet (no configuration file was read): the configured folder of the kind.
+    QString start = folder.isEmpty() ? Config.DefaultFolderFor(extension) : folder;
     // One trailing separator goes; the root folder "/" stays itself.
     if (start.endsWith(QLatin1Char('\\')) || (start.size() > 1 && start.endsWith(QLatin1Char('/'))))
         start.chop(1);
-    dialog.InitialDir = useFolder ? ResolvePath(start) : QString();
-    dialog.FileName.clear();
+    dialog.InitialDir = UsableStartFolder(ResolvePath(start));
 }
 
 void TMainForm::ShowDataWindow(std::unique_ptr<TMDIChild> child)

@@ -102,9 +102,11 @@ public:
     // Saves child (none: the active data window) as an ACD file through the save dialog.
     void SaveDataWindow(TMDIChild* child);
 
-    // Prepares a file dialog: the folder text without one trailing separator, made absolute by
-    // ResolvePath, becomes the initial folder when useFolder is set (else the dialog starts where the
-    // system puts it), and the file name is emptied. The extension has no effect.
+    // Prepares a file dialog: the folder text (when empty, the configured folder of the files with
+    // that extension) without one trailing separator, made absolute by ResolvePath, becomes the
+    // initial folder when useFolder is set (else the dialog starts where the system puts it); the
+    // folder is created when missing, and the user's home stands in for one that cannot be created
+    // or holds special files (UsableStartFolder). The file name is emptied.
     void PrepareOpenDialog(sFileDialog& dialog, bool useFolder, const QString& folder, const QString& extension) const;
     // What the probe file dialogs last did: 4 after a probe file was opened, 0 after a cancel.
     int& LastProbeOpenResult() { return ProbeOpenResult; }

@@ -202,6 +202,17 @@ void WriteSysConfigFile(const QString& path, const sSysPaths& paths, const std::
     ReplaceDatabaseFile(target.absoluteFilePath(), 0644, [&](Db& db) { WriteTables(db, paths, probeTypes); });
 }
 
+QString sSysConfig::DefaultFolderFor(const QString& extension) const
+{
+    const std::pair<const char*, const QString*> folders[] = {
+        {".wtkf", &WTKFFolder}, {".pnq", &PNQFolder}, {".acd", &ACDFolder}, {".prb", &PRBFolder}};
+    for (const auto& [known, folder] : folders) {
+        if (extension.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return *folder;
+    }
+    return {};
+}
+
 QString sSysConfig::ResolvePath(const QString& folder) const
 {
     return ResolveFolder(folder, ShellFolders(), ProgramBaseName);

@@ -95,6 +95,9 @@ struct sSysConfig {
     // Set by the command line, never stored.
     bool EditablePowerLimits = false;
 
+    // The configured folder of the files with extension (".wtkf", ".pnq", ".acd", ".prb"); empty
+    // for any other.
+    QString DefaultFolderFor(const QString& extension) const;
     sShellFolders ShellFolders() const { return {CommonDocumentsFolder, DocumentsFolder, CommonAppDataFolder, AppDataFolder}; }
     // A stored folder as an absolute one (ResolveFolder against this system's folders).
     QString ResolvePath(const QString& folder) const;

@@ -2,10 +2,14 @@
 
 #include "controls/Popupmsg.h"
 #include "platform/FileText.h"
+#include "platform/SpecialFolders.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStringList>
 
 #include <utility>
@@ -29,9 +33,44 @@ bool IsReadOnlyFile(const QString& fileName)
     return !(info.permissions() & writable) || !info.isWritable();
 }
 
-QString RunQtDialog(const sFileDialog& request, const QString& folder, const QString& fileName)
+// Icons and type names from the file name alone: showing a folder never opens a file in it (a
+// read of a pipe or of a kernel file may never return, and the dialog would wait for it for good).
+class coNameOnlyIconProvider : public QAbstractFileIconProvider {
+public:
+    using QAbstractFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QAbstractFileIconProvider::type(info);
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+};
+
+// A dialog never starts among special files: such a folder, or a proposed name in one, gives way
+// to the user's home.
+void KeepOutOfSpecialFolders(QString& folder, QString& fileName)
 {
+    if (HoldsSpecialFiles(folder))
+        folder = QDir::homePath();
+    const QFileInfo proposed(fileName);
+    if (!fileName.isEmpty() && fileName.contains(QLatin1Char('/')) && HoldsSpecialFiles(proposed.absolutePath())) {
+        fileName = proposed.fileName();
+        if (folder.isEmpty())
+            folder = QDir::homePath();
+    }
+}
+
+QString RunQtDialog(const sFileDialog& request, QString folder, QString fileName)
+{
+    KeepOutOfSpecialFolders(folder, fileName);
+    coNameOnlyIconProvider icons;
     QFileDialog dialog(QApplication::activeWindow(), request.Title, folder, QtFileFilter(request.Filter));
+    // Qt's own dialog, so that its folder view takes the icons above.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
     switch (request.Mode) {
     case sFileDialog::eMode::Save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -80,6 +119,13 @@ QString ShowFileDialog(const sFileDialog& dialog)
         folder = QFileInfo(chosen).absolutePath();
         fileName = QFileInfo(chosen).fileName();
     }
+}
+
+QString UsableStartFolder(const QString& folder)
+{
+    if (folder.isEmpty() || HoldsSpecialFiles(folder) || !QDir().mkpath(folder))
+        return QDir::homePath();
+    return folder;
 }
 
 QString QtFileFilter(const QString& filter)

@@ -39,8 +39,13 @@ QString RunFileDialog(const sFileDialog& dialog);
 // Returns the handler that was installed before.
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 
-// The real dialog, modal over the active window.
+// The real dialog, modal over the active window. It shows icons and types by file name only, and
+// never starts in a folder of special files (HoldsSpecialFiles): the user's home stands in for it.
 QString ShowFileDialog(const sFileDialog& dialog);
+
+// The folder a dialog can start in: folder itself, created when it is missing; the user's home when
+// it is empty, holds special files or cannot be created.
+QString UsableStartFolder(const QString& folder);
 
 // The filter in Qt's form: each "description|pattern" pair becomes "description (patterns)" (the
 // description alone when it names its patterns already), pairs joined by ";;".

@@ -2,6 +2,7 @@
 // logger, sequence and probe details in cells 1 to 4 of the first eighteen lines.
 #include "data/Logger.h"
 
+#include "data/LocalTime.h"
 #include "data/QuantityText.h"
 #include "data/ReplaceFile.h"
 #include "data/Stdsreallocale.h"
@@ -24,6 +25,8 @@ constexpr unsigned kLastConstantRow = 15;
 constexpr unsigned kDetailRows = 18;
 
 const char kTimeFormat[] = "%d-%m-%Y %H:%M";
+// The four detail cells of a row without details.
+constexpr std::string_view kEmptyCells = "\t\t\t\t";
 const char kStatusQuotes[] = "\"\"\"";
 
 std::string Quoted(const std::string& text)
@@ -122,18 +125,22 @@ const NumberText kNumberColumns[] = {
     },
 };
 
-// Cells 5 to 17 of a reading and the line feed. A weak-supply reading has no valid values.
-std::string ReadingCells(rsProbeMeasurement m, const rsMeasurementInfo& info, double maxResistance)
+// Appends cells 5 to 17 of a reading and the line feed. A weak-supply reading has no valid values.
+void AppendReadingCells(std::string& out, rsProbeMeasurement m, const rsMeasurementInfo& info, double maxResistance,
+                        coLocalTimes& times)
 {
     if (info.Status & kStatusPowerWeak)
         m = rsProbeMeasurement{};
-    std::string cells = FormatMeasurementTime(info, tkExport);
-    for (const NumberText text : kNumberColumns)
-        cells += '\t' + text(m, info, tkExport, maxResistance);
-    cells += '\t';
-    cells += kStatusQuotes + FormatLoggerStatus(info, tkExport) + kStatusQuotes;
-    cells += '\n';
-    return cells;
+    out += FormatMeasurementTime(info, times);
+    for (const NumberText text : kNumberColumns) {
+        out.push_back('\t');
+        out += text(m, info, tkExport, maxResistance);
+    }
+    out.push_back('\t');
+    out += kStatusQuotes;
+    out += FormatLoggerStatus(info, tkExport);
+    out += kStatusQuotes;
+    out.push_back('\n');
 }
 
 std::string TimeCell(std::time_t time)
@@ -144,25 +151,25 @@ std::string TimeCell(std::time_t time)
 }
 
 // Drops what is left of the time cell up to the tab that closes it.
-void DropRestOfCell(std::string& line)
+void DropRestOfCell(std::string_view& line)
 {
-    line.erase(0, std::min(line.find('\t'), line.size()));
+    line.remove_prefix(std::min(line.find('\t'), line.size()));
 }
 
 // Appends the reading of cells 5 to 17 of a line to data; a line whose time, numbers or status can't
 // be read adds nothing.
-void ReadReading(coTellurACDFile& data, std::string& line)
+void ReadReading(coTellurACDFile& data, std::string_view& line, coLocalTimes& times)
 {
     rsProbeMeasurement m;
     rsMeasurementInfo info;
-    bool accepted = ParseDateTime(info.Time, line, nullptr);
+    bool accepted = ParseDateTime(info.Time, line, times);
     DropRestOfCell(line);
     // The number cells, in the order of kNumberColumns.
-    const auto fields = {&m.Uac, &m.Iac, &m.Jac, &m.Rs,        &m.Idc,     &m.Jdc,
-                         &m.Edc, &m.Rr,  &m.Rc,  &m.Thickness, &info.Power};
+    double* const fields[] = {&m.Uac, &m.Iac, &m.Jac, &m.Rs,        &m.Idc,     &m.Jdc,
+                              &m.Edc, &m.Rr,  &m.Rc,  &m.Thickness, &info.Power};
     for (double* field : fields) {
-        std::string cell = coTellurACDFile::NextCell(line, true, true);
-        accepted = ParseDouble(*field, cell, nullptr) && accepted;
+        std::string_view cell = coTellurACDFile::NextCell(line, true, true);
+        accepted = ParseDouble(*field, cell) && accepted;
     }
     accepted = ParseLoggerStatus(info, line) && accepted;
     if (!accepted)
@@ -223,44 +230,71 @@ std::string coTellurACDFile::DetailCells(unsigned row) const
     }
 }
 
-bool coTellurACDFile::SkipPast(const std::string& text, std::string& line)
+bool coTellurACDFile::SkipPast(std::string_view text, std::string_view& line)
 {
     const std::size_t at = line.find(text);
-    if (at == std::string::npos)
+    if (at == std::string_view::npos)
         return false;
-    line.erase(0, at + text.size());
+    line.remove_prefix(at + text.size());
     return true;
 }
 
-std::string coTellurACDFile::NextCell(std::string& line, bool emptyAsOL, bool fromSecond)
+bool coTellurACDFile::SkipPast(std::string_view text, std::string& line)
+{
+    std::string_view rest(line);
+    const bool found = SkipPast(text, rest);
+    line.erase(0, line.size() - rest.size());
+    return found;
+}
+
+std::string_view coTellurACDFile::NextCell(std::string_view& line, bool emptyAsOL, bool fromSecond)
 {
     const std::size_t tab = line.find('\t', fromSecond ? 1 : 0);
-    if (tab == std::string::npos)
+    if (tab == std::string_view::npos)
         return {};
-    std::string cell = line.substr(0, tab);
-    std::erase(cell, '\t');
-    line.erase(0, tab);
+    // Only the first character can be a tab: the one before the cell.
+    std::string_view cell = line.substr(0, tab);
+    if (!cell.empty() && cell[0] == '\t')
+        cell.remove_prefix(1);
+    line.remove_prefix(tab);
     if (cell.empty() && emptyAsOL)
         cell = "OL";
     return cell;
 }
 
+std::string coTellurACDFile::NextCell(std::string& line, bool emptyAsOL, bool fromSecond)
+{
+    std::string_view rest(line);
+    std::string cell(NextCell(rest, emptyAsOL, fromSecond));
+    line.erase(0, line.size() - rest.size());
+    return cell;
+}
+
 bool coTellurACDFile::ParseDetailCells(unsigned row, std::string& line)
+{
+    std::string_view rest(line);
+    const bool parsed = ParseDetailCells(row, rest);
+    line.erase(0, line.size() - rest.size());
+    return parsed;
+}
+
+bool coTellurACDFile::ParseDetailCells(unsigned row, std::string_view& line)
 {
     if (const auto [label, text] = TextRow(*this, row); label) {
         if (!SkipPast(LabelOfRow(label), line))
             return false;
-        std::string cell = NextCell(line, false, false);
-        const bool found = NextToken(*text, cell, nullptr);
-        *text = TextOfToken(*text);
+        std::string_view cell = NextCell(line, false, false);
+        std::string_view token;
+        const bool found = NextToken(token, cell);
+        *text = TextOfToken(found ? token : std::string_view(*text));
         return SkipPast("\t\t", line) && found;
     }
     if (row >= kFirstConstantRow && row <= kLastConstantRow) {
         const sConstantRow& constant = kConstantRows[row - kFirstConstantRow];
         if (!SkipPast(LabelOfRow(constant.format(Probe, tkLabel)), line))
             return false;
-        std::string cell = NextCell(line, true, false);
-        const bool found = ParseConstant(Probe.*constant.field, cell, nullptr);
+        std::string_view cell = NextCell(line, true, false);
+        const bool found = ParseConstant(Probe.*constant.field, cell);
         return SkipPast("\"\t", line) && found;
     }
     switch (row) {
@@ -276,12 +310,12 @@ bool coTellurACDFile::ParseDetailCells(unsigned row, std::string& line)
     case kProbeNumberRow: {
         if (!SkipPast(Quoted(FormatProbeNumber(Probe, tkLabel)) + '\t', line))
             return false;
-        std::string cell = NextCell(line, false, false);
-        const bool found = ParseInt(Probe.Number, cell, nullptr);
+        std::string_view cell = NextCell(line, false, false);
+        const bool found = ParseInt(Probe.Number, cell);
         return SkipPast("\t\t", line) && found;
     }
     default:
-        return SkipPast(Cells("", "", "", ""), line);
+        return SkipPast(kEmptyCells, line);
     }
 }
 
@@ -292,9 +326,15 @@ bool coTellurACDFile::Write(const char* fileName) const
         return false;
     file.Write(HeaderLine());
     const std::size_t count = std::min(Measurements.size(), MeasurementInfos.size());
+    coLocalTimes times;
+    std::string line;
     for (std::size_t k = 0; k < count; ++k) {
-        file.Write(DetailCells(static_cast<unsigned>(std::min<std::size_t>(k, kDetailRows))));
-        file.Write(ReadingCells(Measurements[k], MeasurementInfos[k], Logger.MaxResistance));
+        if (k < kDetailRows)
+            line = DetailCells(static_cast<unsigned>(k));
+        else
+            line.assign(kEmptyCells); // the line's room is kept
+        AppendReadingCells(line, Measurements[k], MeasurementInfos[k], Logger.MaxResistance, times);
+        file.Write(line);
     }
     for (std::size_t row = count; row < kDetailRows; ++row)
         file.Write(DetailCells(static_cast<unsigned>(row)) + '\n');
@@ -306,17 +346,18 @@ bool coTellurACDFile::Read(const char* fileName)
     coInFile file(fileName);
     if (!file.IsOpen())
         return false;
-    std::string line;
-    bool ok = ReadTextLine(file, line); // the header line: any text will do
-    ok = ReadTextLine(file, line) && ok;
+    std::string_view line;
+    bool ok = file.ReadLine(line); // the header line: any text will do
+    ok = file.ReadLine(line) && ok;
     ok = ParseDetailCells(0, line) && ok;
     if (!CheckLoggerModel(Logger.LoggerType, Logger.MaxResistance))
         return false;
+    coLocalTimes times;
     for (std::size_t row = 0;; ++row) {
         if (!ok)
             return false;
         if (row > 0) {
-            const bool read = ReadTextLine(file, line);
+            const bool read = file.ReadLine(line);
             if (file.Stream().eof())
                 return row >= kDetailRows;
             // A read error or an overlong line: the rest of the file can't be trusted.
@@ -324,6 +365,6 @@ bool coTellurACDFile::Read(const char* fileName)
                 return false;
             ok = ParseDetailCells(static_cast<unsigned>(std::min<std::size_t>(row, kDetailRows)), line);
         }
-        ReadReading(*this, line);
+        ReadReading(*this, line, times);
     }
 }

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <deque>
 #include <string>
+#include <string_view>
 
 // The quiet NaN that stands for "no value" (sign bit clear, exponent all ones, highest fraction bit
 // set, the rest 0).
@@ -101,9 +102,13 @@ public:
     bool Read(const char* fileName);
     static std::string HeaderLine();
     std::string DetailCells(unsigned row) const;
-    static bool SkipPast(const std::string& text, std::string& line);
+    static bool SkipPast(std::string_view text, std::string& line);
     static std::string NextCell(std::string& line, bool emptyAsOL, bool fromSecond);
     bool ParseDetailCells(unsigned row, std::string& line);
+    // The same on a view of a line.
+    static bool SkipPast(std::string_view text, std::string_view& line);
+    static std::string_view NextCell(std::string_view& line, bool emptyAsOL, bool fromSecond);
+    bool ParseDetailCells(unsigned row, std::string_view& line);
 };
 
 // Sets Jac, Jdc, Rs and Thickness of m from its measured values, the probe's constants and the

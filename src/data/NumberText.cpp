@@ -1,9 +1,13 @@
 #include "data/NumberText.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -101,15 +105,95 @@ std::string GeneralText(bool negative, Decimal d, int precision, int digits, cha
 
 } // namespace
 
+namespace {
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+
+// round(|value| x 10^precision), half to even, computed exactly from the bits of value; false when
+// it does not fit in 64 bits.
+bool ScaledMagnitude(double value, int precision, std::uint64_t& scaled)
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = biased - 1075;
+    if (biased == 0)
+        exponent = -1074;
+    else
+        mantissa |= std::uint64_t{1} << 52;
+    // |value| = mantissa x 2^exponent; times 10^precision stays below 2^(53 + 30).
+    using u128 = unsigned __int128;
+    const u128 product = static_cast<u128>(mantissa) * kPowersOfTen[precision];
+    u128 result;
+    if (exponent >= 0) {
+        if (exponent > 40)
+            return false;
+        result = product << exponent;
+    } else if (exponent < -120) {
+        result = 0; // below half a unit of the last place
+    } else {
+        const int shift = -exponent;
+        const u128 quotient = product >> shift;
+        const u128 remainder = product & ((u128{1} << shift) - 1);
+        const u128 half = u128{1} << (shift - 1);
+        result = quotient + ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
+    }
+    if (result > static_cast<u128>(UINT64_MAX))
+        return false;
+    scaled = static_cast<std::uint64_t>(result);
+    return true;
+}
+
+} // namespace
+
+double AppendFixed(std::string& out, double value, int width, int precision)
+{
+    precision = std::clamp(precision, 1, 9);
+    char text[400];
+    char* end = text + sizeof text;
+    char* begin = end;
+    std::uint64_t scaled = 0;
+    double readBack = 0;
+    bool exact = false;
+    if (std::isfinite(value) && ScaledMagnitude(value, precision, scaled)) {
+        // The text's digits make the integer scaled: CTextToDouble reads it back in one division.
+        exact = scaled <= (std::uint64_t{1} << 53);
+        if (exact) {
+            const double magnitude = static_cast<double>(scaled) / kExactPowersOfTen[precision];
+            readBack = std::signbit(value) ? -magnitude : magnitude;
+        }
+        for (int i = 0; i < precision; ++i, scaled /= 10)
+            *--begin = static_cast<char>('0' + scaled % 10);
+        *--begin = '.';
+        do {
+            *--begin = static_cast<char>('0' + scaled % 10);
+            scaled /= 10;
+        } while (scaled != 0);
+        if (std::signbit(value))
+            *--begin = '-';
+    } else {
+        // Huge values (and, never asked for, the infinities and NaN): the library's own digits.
+        const std::to_chars_result result =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
+        begin = text;
+        end = result.ptr;
+    }
+    const auto length = static_cast<int>(end - begin);
+    if (length < width)
+        out.append(static_cast<std::size_t>(width - length), ' ');
+    out.append(begin, end);
+    return exact ? readBack : CTextToDouble(std::string_view(begin, static_cast<std::size_t>(length)));
+}
+
 locale_t CLocale()
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
     return c;
-}
-
-bool IsCSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 std::size_t ScanDecimal(std::string_view text, char separator)
@@ -141,8 +225,55 @@ std::size_t ScanDecimal(std::string_view text, char separator)
     return i;
 }
 
+namespace {
+
+// The value of [sign] digits [separator digits] without exponent when its digits, read as one
+// integer, are at most 2^53 and it has at most 22 decimals: that integer and the power of ten are
+// then exact, so one division gives the correctly rounded value, as strtod does. False otherwise.
+bool ExactDecimalValue(std::string_view number, char separator, double& value)
+{
+    std::size_t i = 0;
+    const bool negative = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '-' || number[i] == '+'))
+        ++i;
+    std::uint64_t digits = 0;
+    int decimals = 0;
+    int count = 0;
+    bool fraction = false;
+    for (; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c == separator && !fraction) {
+            fraction = true;
+            continue;
+        }
+        if (!IsDigit(c) || ++count > 19)
+            return false;
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        decimals += fraction ? 1 : 0;
+    }
+    if (digits > (std::uint64_t{1} << 53) || decimals >= static_cast<int>(std::size(kExactPowersOfTen)))
+        return false;
+    const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 double DecimalValue(std::string_view number, char separator)
 {
+    double value = 0;
+    if (ExactDecimalValue(number, separator, value))
+        return value;
+    if (separator == '.') {
+        // from_chars reads the same grammar without a leading "+"; overflow and underflow it leaves
+        // to strtod below.
+        const std::string_view unsigned_ = !number.empty() && number[0] == '+' ? number.substr(1) : number;
+        const std::from_chars_result result =
+            std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(), value);
+        if (result.ec == std::errc() && result.ptr == unsigned_.data() + unsigned_.size())
+            return value;
+    }
     std::string text(number);
     std::replace(text.begin(), text.end(), separator, '.');
     return strtod_l(text.c_str(), nullptr, CLocale());
@@ -197,8 +328,38 @@ std::size_t SkipCSpace(std::string_view text)
 double CTextToDouble(std::string_view text)
 {
     text.remove_prefix(SkipCSpace(text));
+    // The common number first, in one pass: [sign] digits [. digits], no exponent, whose digits make
+    // an integer of at most 2^53 with at most 22 decimals (see ExactDecimalValue).
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        ++i;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    const std::size_t integerStart = i;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++count)
+        digits = count < 19 ? digits * 10 + static_cast<std::uint64_t>(text[i] - '0') : digits;
+    bool anyDigit = i > integerStart;
+    if (i < text.size() && text[i] == '.') {
+        std::size_t j = i + 1;
+        for (; j < text.size() && IsDigit(text[j]); ++j, ++count, ++decimals)
+            digits = count < 19 ? digits * 10 + static_cast<std::uint64_t>(text[j] - '0') : digits;
+        if (anyDigit || j > i + 1) {
+            anyDigit = true;
+            i = j;
+        }
+    }
+    if (!anyDigit)
+        return 0.0;
+    const bool exponent = i < text.size() && (text[i] == 'e' || text[i] == 'E');
+    if (!exponent && count <= 19 && digits <= (std::uint64_t{1} << 53) &&
+        decimals < static_cast<int>(std::size(kExactPowersOfTen))) {
+        const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[decimals];
+        return negative ? -magnitude : magnitude;
+    }
     const std::size_t length = ScanDecimal(text, '.');
-    return length == 0 ? 0.0 : DecimalValue(text.substr(0, length), '.');
+    return DecimalValue(text.substr(0, length), '.');
 }
 
 int CTextToInt(std::string_view text)

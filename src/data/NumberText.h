@@ -12,7 +12,10 @@
 locale_t CLocale();
 
 // C-locale white space: blank, tab, line feed, vertical tab, form feed, carriage return.
-bool IsCSpace(char c);
+inline bool IsCSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Length of the decimal number at the front of text:
 //   [+|-] digits [separator digits] [(e|E) [+|-] digits]
@@ -31,6 +34,11 @@ double DecimalValue(std::string_view number, char separator);
 // mantissa without trailing zeros, "E", "-" for a negative exponent, at least min(digits, 4)
 // exponent digits ("1.5E10"). NaN gives "NAN", infinities "INF" and "-INF".
 std::string FixedText(double value, int precision, int digits, char separator);
+
+// printf's "%#<width>.<precision>f" of a finite value in the C locale (precision 1 to 9), appended:
+// the value rounded once, exactly, half to even; "-" for a negative value (also when it rounds to
+// 0); blanks in front up to width. Returns the number the text reads back as (CTextToDouble).
+double AppendFixed(std::string& out, double value, int width, int precision);
 
 // The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
 int HexValue(char c);

@@ -1,5 +1,6 @@
 #include "data/PNQFile.h"
 
+#include "data/LocalTime.h"
 #include "data/NumberText.h"
 #include "data/Tokenizer.h"
 
@@ -27,11 +28,11 @@ bool NextQuoted(const std::string& line, std::size_t& from, std::string& item)
 }
 
 // Uac, Iac, Rr, Rc, Idc, Edc of one probe; false when a token is missing (all six are taken).
-bool ReadProbeValues(rsProbeMeasurement& m, std::string& line)
+bool ReadProbeValues(rsProbeMeasurement& m, std::string_view& line)
 {
     bool ok = true;
     for (double* field : {&m.Uac, &m.Iac, &m.Rr, &m.Rc, &m.Idc, &m.Edc})
-        ok = ParseDouble(*field, line, nullptr) && ok;
+        ok = ParseDouble(*field, line) && ok;
     return ok;
 }
 
@@ -55,32 +56,33 @@ int coTellurPNQFile::Parse(const char* fileName)
     if (!file.IsOpen())
         return pnqReadFailure;
 
-    std::string line;
-    const bool headerRead = ReadTextLine(file, line);
+    std::string_view line;
+    const bool headerRead = file.ReadLine(line);
     // One flag for the whole file: a failed line 1 fails the first data line.
-    bool ok = ParseHeader(line) && headerRead;
-    ReadTextLine(file, line);
+    bool ok = ParseHeader(std::string(line)) && headerRead;
+    file.ReadLine(line);
 
     CreateDataSet(0, Probe1);
     CreateDataSet(1, Probe2);
     if (!DataSets[0] && !DataSets[1])
         return pnqRead;
 
-    if (!ReadTextLine(file, line))
+    if (!file.ReadLine(line))
         return pnqReadFailure;
     if (line == kEmptyLog)
         return pnqNoMeasurements;
 
+    coLocalTimes times;
     do {
         if (line.empty())
             continue;
         rsProbeMeasurement m[2];
         rsMeasurementInfo info;
-        ok = ReadDataLine(line, m, info) && ok;
+        ok = ReadDataLine(line, m, info, times) && ok;
         if (!ok)
             return pnqParseFailure;
         AppendReading(m, info);
-    } while (ReadTextLine(file, line));
+    } while (file.ReadLine(line));
 
     // A last line cut off without line feed is not read; anything else that stops the read early is
     // a read failure.
@@ -189,8 +191,8 @@ void coTellurPNQFile::CreateDataSet(int slot, const rsProbe& probe)
 // Probe 1's six values, probe 2's six, the five date fields, the power and the status; the derived
 // values of each probe that has a data set. False when a token is missing or a date field lies out
 // of range.
-bool coTellurPNQFile::ReadDataLine(std::string& line, rsProbeMeasurement (&m)[2],
-                                   rsMeasurementInfo& info) const
+bool coTellurPNQFile::ReadDataLine(std::string_view line, rsProbeMeasurement (&m)[2], rsMeasurementInfo& info,
+                                   coLocalTimes& times) const
 {
     bool ok = true;
     for (int slot = 0; slot < 2; ++slot) {
@@ -198,9 +200,9 @@ bool coTellurPNQFile::ReadDataLine(std::string& line, rsProbeMeasurement (&m)[2]
         if (const coTellurACDFile* data = DataSets[slot].get())
             ComputeDerivedValues(m[slot], data->Probe, data->Logger.MaxResistance);
     }
-    ok = ParseDateFields(info.Time, line) && ok;
-    ok = ParseDouble(info.Power, line, nullptr) && ok;
-    ok = ParseHex(info.Status, line, nullptr) && ok;
+    ok = ParseDateFields(info.Time, line, times) && ok;
+    ok = ParseDouble(info.Power, line) && ok;
+    ok = ParseHex(info.Status, line) && ok;
     return ok;
 }
 

@@ -9,6 +9,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+
+class coLocalTimes;
 
 // What Parse tells its caller.
 enum ePNQResult : int {
@@ -45,6 +48,7 @@ public:
 
 private:
     void CreateDataSet(int slot, const rsProbe& probe);
-    bool ReadDataLine(std::string& line, rsProbeMeasurement (&m)[2], rsMeasurementInfo& info) const;
+    bool ReadDataLine(std::string_view line, rsProbeMeasurement (&m)[2], rsMeasurementInfo& info,
+                      coLocalTimes& times) const;
     void AppendReading(const rsProbeMeasurement (&m)[2], const rsMeasurementInfo& info);
 };

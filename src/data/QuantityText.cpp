@@ -1,5 +1,6 @@
 #include "data/QuantityText.h"
 
+#include "data/LocalTime.h"
 #include "data/NumberText.h"
 #include "data/Stdsreallocale.h"
 #include "data/Stdstimelocale.h"
@@ -33,7 +34,8 @@ struct sQuantity {
     const char* unit;
     bool (*noValue)(double value, double limit);
     bool (*overload)(double value);
-    const char* exportFormat;
+    int exportWidth;    // the export text is printf's "%#<exportWidth>.<exportDecimals>f"
+    int exportDecimals;
     int precision;
     int digits;
     double scale;
@@ -73,37 +75,32 @@ bool Never(double)
 }
 
 const sQuantity kUac = {"Uac", "V", NoValueOrNegative, [](double v) { return v >= kCurrentLimit; },
-                        "%#8.5f", 6, 2, 1};
+                        8, 5, 6, 2, 1};
 const sQuantity kIac = {"Iac", "mA", NoValueOrNegative, [](double v) { return v >= kCurrentLimit; },
-                        "%#8.5f", 6, 2, 1};
+                        8, 5, 6, 2, 1};
 const sQuantity kJac = {"Jac", "A/m\xB2", NoValueOrNegative, [](double v) { return v >= kDensityLimit; },
-                        "%#8.4f", 6, 0, 1};
+                        8, 4, 6, 0, 1};
 const sQuantity kRs = {"Rs", "Ohm m\xB2", NoValueOrNegative, [](double v) { return v >= kDensityLimit; },
-                       "%#8.4f", 6, 3, 1};
+                       8, 4, 6, 3, 1};
 const sQuantity kIdc = {"Idc", "mA", NoValueOnly,
-                        [](double v) { return v >= kCurrentLimit || v <= -kCurrentLimit; }, "%#8.5f", 6, 3, 1};
+                        [](double v) { return v >= kCurrentLimit || v <= -kCurrentLimit; }, 8, 5, 6, 3, 1};
 const sQuantity kEdc = {"Edc", "V", NoValueOnly,
-                        [](double v) { return v > kPotentialLimit || v < -kPotentialLimit; }, "%#8.5f", 6, 3, 1};
+                        [](double v) { return v > kPotentialLimit || v < -kPotentialLimit; }, 8, 5, 6, 3, 1};
 const sQuantity kJdc = {"Jdc", "A/m\xB2", NoValueOnly,
-                        [](double v) { return v >= kDcDensityLimit || v < -kDcDensityLimit; }, "%#8.5f", 6, 3, 1};
-const sQuantity kRr = {"Rr", "mOhm", NoValueNegativeOrAtLimit, Never, "%#8.5f", 6, 2, 1000, "", 0.001};
-const sQuantity kRc = {"Rc", "mOhm", NoValueNegativeOrAtLimit, Never, "%#8.5f", 6, 2, 1000, "", 0.001};
+                        [](double v) { return v >= kDcDensityLimit || v < -kDcDensityLimit; }, 8, 5, 6, 3, 1};
+const sQuantity kRr = {"Rr", "mOhm", NoValueNegativeOrAtLimit, Never, 8, 5, 6, 2, 1000, "", 0.001};
+const sQuantity kRc = {"Rc", "mOhm", NoValueNegativeOrAtLimit, Never, 8, 5, 6, 2, 1000, "", 0.001};
 const sQuantity kThickness = {"d", "\xB5m", NoValueOrNegative, [](double v) { return v >= kThicknessLimit; },
-                              "%#8.5f", 6, 2, 1};
-const sQuantity kPower = {"Power", "V", NoValueNegativeOrPowerLimit, Never, "%#6.1f", 6, 1, 1};
+                              8, 5, 6, 2, 1};
+const sQuantity kPower = {"Power", "V", NoValueNegativeOrPowerLimit, Never, 6, 1, 6, 1, 1};
 
 // The probe constants: a value not greater than 0 is "---" in every text.
-const sQuantity kArea = {"Area", "cm\xB2", NotPositive, Never, "%#9.3f", 7, 1, 1, kNoValue};
-const sQuantity kInitialThickness = {"Initial Thickness d", "um", NotPositive, Never, "%#9.3f", 7, 0, 1, kNoValue};
-const sQuantity kCertificateRr = {"Certificate Rr", "mOhm", NotPositive, Never, "%#9.4f", 7, 2, 1, kNoValue};
-const sQuantity kCertificateRc = {"Certificate Rc", "mOhm", NotPositive, Never, "%#9.4f", 7, 2, 1, kNoValue};
+const sQuantity kArea = {"Area", "cm\xB2", NotPositive, Never, 9, 3, 7, 1, 1, kNoValue};
+const sQuantity kInitialThickness = {"Initial Thickness d", "um", NotPositive, Never, 9, 3, 7, 0, 1, kNoValue};
+const sQuantity kCertificateRr = {"Certificate Rr", "mOhm", NotPositive, Never, 9, 4, 7, 2, 1, kNoValue};
+const sQuantity kCertificateRc = {"Certificate Rc", "mOhm", NotPositive, Never, 9, 4, 7, 2, 1, kNoValue};
 
-std::string ExportText(const sQuantity& q, double value)
-{
-    std::string text;
-    FormatString(text, q.exportFormat, value * q.scale);
-    return text;
-}
+
 
 std::string FormatQuantity(const sQuantity& q, double value, eTextKind kind, double limit = 0)
 {
@@ -113,9 +110,12 @@ std::string FormatQuantity(const sQuantity& q, double value, eTextKind kind, dou
         return q.unit;
     if (q.noValue(value, limit))
         return kind == tkExport ? q.exportedNoValue : kNoValue;
-    // Finite here: no value and the infinities are caught by the tests on the value itself.
-    std::string exported = std::isfinite(value) ? ExportText(q, value) : std::string();
-    const double asWritten = std::isfinite(value) ? CTextToDouble(exported) * q.readBack : value;
+    // The infinities are caught by the tests on the value itself.
+    std::string exported;
+    double written = value;
+    if (std::isfinite(value))
+        written = AppendFixed(exported, value * q.scale, q.exportWidth, q.exportDecimals) * q.readBack;
+    const double asWritten = written;
     if (q.noValue(asWritten, limit))
         return kind == tkExport ? q.exportedNoValue : kNoValue;
     if (q.overload(value) || q.overload(asWritten))
@@ -127,13 +127,23 @@ std::string FormatQuantity(const sQuantity& q, double value, eTextKind kind, dou
     return text;
 }
 
+// The export text of a time whose local time is local. A cell that can't be formatted keeps its
+// place as "no time" (an empty cell would shift every later cell of the line when read back).
+std::string ExportTimeText(const std::optional<std::tm>& local)
+{
+    std::string text;
+    if (!local || FormatTm(text, kExportTimeFormat, &*local) == 0)
+        text = kNoTime;
+    return text;
+}
+
 // text becomes what follows the first occurrence of what; false (text unchanged) when there is none.
-bool CutAfter(std::string& text, const std::string& what)
+bool CutAfter(std::string_view& text, std::string_view what)
 {
     const std::size_t at = text.find(what);
-    if (at == std::string::npos)
+    if (at == std::string_view::npos)
         return false;
-    text.erase(0, at + what.size());
+    text.remove_prefix(at + what.size());
     return true;
 }
 
@@ -202,16 +212,16 @@ std::string FormatMeasurementTime(const rsMeasurementInfo& info, eTextKind kind)
         return "";
     if (info.Time < 0)
         return kind == tkExport ? kNoTime : kNoValue;
+    if (kind == tkExport)
+        return ExportTimeText(LocalTime(info.Time));
     std::string text;
-    if (kind == tkExport) {
-        // A cell that can't be formatted keeps its place as "no time" (an empty cell would shift
-        // every later cell of the line when read back).
-        if (FormatTime(text, kExportTimeFormat, info.Time) == 0)
-            text = kNoTime;
-    } else {
-        AssignLocaleTime(text, info.Time);
-    }
+    AssignLocaleTime(text, info.Time);
     return text;
+}
+
+std::string FormatMeasurementTime(const rsMeasurementInfo& info, coLocalTimes& times)
+{
+    return info.Time < 0 ? kNoTime : ExportTimeText(times.Local(info.Time));
 }
 
 std::string FormatLoggerStatus(const rsMeasurementInfo& info, eTextKind kind)
@@ -265,17 +275,25 @@ std::string FormatCertificateRc(const rsProbe& probe, eTextKind kind)
     return FormatQuantity(kCertificateRc, probe.CertRc, kind);
 }
 
-bool ParseLoggerStatus(rsMeasurementInfo& info, std::string& text)
+bool ParseLoggerStatus(rsMeasurementInfo& info, std::string_view& text)
 {
     info.Status = 0;
-    if (text.find(kLoggerOk) != std::string::npos)
+    if (text.find(kLoggerOk) != std::string_view::npos)
         return true;
     if (!CutAfter(text, kLoggerFault))
         return false;
     // The blank the formatter writes after the marker.
-    text.erase(0, text.empty() ? 0 : 1);
+    text.remove_prefix(text.empty() ? 0 : 1);
     for (unsigned bit = 0; bit < 8; ++bit)
         if (CutAfter(text, kStatusKeywords[bit]))
             info.Status |= 1u << bit;
     return true;
+}
+
+bool ParseLoggerStatus(rsMeasurementInfo& info, std::string& text)
+{
+    std::string_view rest(text);
+    const bool read = ParseLoggerStatus(info, rest);
+    text.erase(0, text.size() - rest.size());
+    return read;
 }

@@ -6,6 +6,9 @@
 #include "data/Logger.h"
 
 #include <string>
+#include <string_view>
+
+class coLocalTimes;
 
 enum eTextKind {
     tkDisplay = 0, // screen text: "---" for no value, "OL" for overload
@@ -27,6 +30,8 @@ std::string FormatRr(const rsProbeMeasurement& m, eTextKind kind, double maxResi
 std::string FormatRc(const rsProbeMeasurement& m, eTextKind kind, double maxResistance);
 
 std::string FormatMeasurementTime(const rsMeasurementInfo& info, eTextKind kind);
+// The export text of the time with the conversions of one file (the same text).
+std::string FormatMeasurementTime(const rsMeasurementInfo& info, coLocalTimes& times);
 std::string FormatPower(const rsMeasurementInfo& info, eTextKind kind);
 // "logger ok", or "LOGGER FAULT:" and the keyword of each set bit 0 to 7, each after a blank.
 std::string FormatLoggerStatus(const rsMeasurementInfo& info, eTextKind kind);
@@ -40,3 +45,4 @@ std::string FormatCertificateRc(const rsProbe& probe, eTextKind kind);
 // Reads the fault bits of a status text as FormatLoggerStatus writes it into info.Status; text is
 // consumed. False only when text holds neither "logger ok" nor "LOGGER FAULT:".
 bool ParseLoggerStatus(rsMeasurementInfo& info, std::string& text);
+bool ParseLoggerStatus(rsMeasurementInfo& info, std::string_view& text);

@@ -4,9 +4,11 @@
 #include "data/Logger.h"
 #include "data/NumberText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,23 +28,69 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
 
+    enum class eLine { Complete, End, TooLong };
+
+    // The next line up to its line feed (consumed, not shown), as the character-wise read of
+    // ReadTextLine takes it: at the end of the file what is left; past limit characters the
+    // characters up to the limit (the one after them consumed). line shows the buffer or spill.
+    eLine NextLine(std::string_view& line, std::string& spill, std::size_t limit)
+    {
+        spill.clear();
+        bool spilled = false;
+        for (;;) {
+            if (gptr() == egptr() && !Refill()) {
+                line = spill;
+                return eLine::End;
+            }
+            const char* begin = gptr();
+            const char* end = egptr();
+            const std::size_t room = limit - spill.size();
+            const char* feed = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+            const char* stop = feed ? feed : end;
+            if (static_cast<std::size_t>(stop - begin) > room) {
+                spill.append(begin, room);
+                setg(eback(), const_cast<char*>(begin) + room + 1, egptr());
+                line = spill;
+                return eLine::TooLong;
+            }
+            if (feed) {
+                if (spilled) {
+                    spill.append(begin, feed);
+                    line = spill;
+                } else {
+                    line = std::string_view(begin, static_cast<std::size_t>(feed - begin));
+                }
+                setg(eback(), const_cast<char*>(feed) + 1, egptr());
+                return eLine::Complete;
+            }
+            spill.append(begin, end);
+            spilled = true;
+            setg(eback(), egptr(), egptr());
+        }
+    }
+
 protected:
     int_type underflow() override
     {
-        while (!ended_ && gptr() == egptr())
-            Fill();
-        if (gptr() == egptr())
+        if (!Refill())
             return traits_type::eof();
         return traits_type::to_int_type(*gptr());
     }
 
 private:
+    // Reads on until there is something to take or the file has ended; false at its end.
+    bool Refill()
+    {
+        while (!ended_ && gptr() == egptr())
+            Fill();
+        return gptr() != egptr();
+    }
+
     void Fill()
     {
-        char raw[sizeof buffer_];
         ssize_t count;
         do {
-            count = ::read(fd_, raw, sizeof raw);
+            count = ::read(fd_, buffer_, sizeof buffer_);
         } while (count < 0 && errno == EINTR);
         if (count < 0) {
             ended_ = true;
@@ -50,22 +98,19 @@ private:
         }
         if (count == 0)
             ended_ = true;
-        std::size_t kept = 0;
-        for (ssize_t i = 0; i < count; ++i) {
-            const char c = raw[i];
-            if (c == 26) {
-                ended_ = true;
-                break;
-            }
-            if (c != '\r')
-                buffer_[kept++] = c;
+        std::size_t kept = static_cast<std::size_t>(count);
+        if (const void* stop = std::memchr(buffer_, 26, kept)) {
+            kept = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_);
+            ended_ = true;
         }
+        if (std::memchr(buffer_, '\r', kept))
+            kept = static_cast<std::size_t>(std::remove(buffer_, buffer_ + kept, '\r') - buffer_);
         setg(buffer_, buffer_, buffer_ + kept);
     }
 
     int fd_;
     bool ended_ = false;
-    char buffer_[16 * 1024];
+    char buffer_[64 * 1024];
 };
 
 namespace {
@@ -92,21 +137,11 @@ bool IsPlainTokenEnd(char c)
 }
 
 // The characters [from, from + count) of text, or fewer where text ends.
-std::string_view Part(const std::string& text, std::size_t from, std::size_t count)
+std::string_view Part(std::string_view text, std::size_t from, std::size_t count)
 {
     if (from >= text.size())
         return {};
-    return std::string_view(text).substr(from, count);
-}
-
-// Fills day, month, year, hour, minute from five integer fields; true when all five parsed (all are
-// taken even when one fails).
-bool ReadDateFields(int (&fields)[5], std::string& line)
-{
-    bool parsed = true;
-    for (int& field : fields)
-        parsed = ParseInt(field, line, nullptr) && parsed;
-    return parsed;
+    return text.substr(from, count);
 }
 
 bool InRange(int (&fields)[5])
@@ -119,12 +154,14 @@ bool InRange(int (&fields)[5])
     return inRange;
 }
 
-// value = the local time of day, month, year, hour, minute when all parsed and lie in range.
-bool ApplyDateFields(std::time_t& value, int (&fields)[5], bool parsed)
+// value = the local time of day, month, year, hour, minute when all parsed and lie in range;
+// through times when there are any.
+bool ApplyDateFields(std::time_t& value, int (&fields)[5], bool parsed, coLocalTimes* times)
 {
     if (!InRange(fields) || !parsed)
         return false;
-    value = MakeLocalTime(fields[2], fields[1], fields[0], fields[3], fields[4], 0);
+    value = times ? times->Make(fields[2], fields[1], fields[0], fields[3], fields[4])
+                  : MakeLocalTime(fields[2], fields[1], fields[0], fields[3], fields[4], 0);
     return true;
 }
 
@@ -137,6 +174,63 @@ bool ParseNextToken(T& value, std::string& line, coInFile* more, Convert convert
         return false;
     value = convert(token);
     return true;
+}
+
+template <typename T, typename Convert>
+bool ParseNextToken(T& value, std::string_view& line, Convert convert)
+{
+    std::string_view token;
+    if (!NextToken(token, line))
+        return false;
+    value = convert(token);
+    return true;
+}
+
+double ConstantOf(std::string_view token)
+{
+    const double number = NumberOrNoValue(token);
+    return std::isinf(number) ? NotANumber() : number;
+}
+
+int IntOf(std::string_view token)
+{
+    return CTextToInt(token);
+}
+
+unsigned HexOf(std::string_view token)
+{
+    return CTextToHex(token);
+}
+
+// Day, month, year, hour, minute from five integer fields; true when all five parsed (all are taken
+// even when one fails).
+template <typename Line, typename... More>
+bool ReadDateFields(int (&fields)[5], Line& line, More... more)
+{
+    bool parsed = true;
+    for (int& field : fields)
+        parsed = ParseNextToken(field, line, more..., IntOf) && parsed;
+    return parsed;
+}
+
+// The date time cell of an ACD file; next(token) cuts the next token.
+template <typename Next>
+bool ReadDateTime(std::time_t& value, coLocalTimes* times, Next next)
+{
+    std::string_view date;
+    if (!next(date))
+        return false;
+    if (date.size() <= 9) {
+        value = -1;
+        return true;
+    }
+    int fields[5] = {CTextToInt(Part(date, 0, 2)), CTextToInt(Part(date, 3, 2)), CTextToInt(Part(date, 6, 4)), 0, 0};
+    std::string_view time;
+    if (!next(time) || time.size() < 5)
+        return false;
+    fields[3] = CTextToInt(Part(time, 0, 2));
+    fields[4] = CTextToInt(Part(time, 3, 2));
+    return ApplyDateFields(value, fields, true, times);
 }
 
 } // namespace
@@ -184,9 +278,88 @@ bool ReadTextLine(std::istream& in, std::string& line)
     }
 }
 
+bool coInFile::ReadLine(std::string_view& line)
+{
+    line = {};
+    if (!stream_.good()) {
+        stream_.setstate(std::ios::failbit);
+        return false;
+    }
+    spill_.clear();
+    try {
+        switch (buffer_->NextLine(line, spill_, kMaxLineLength)) {
+        case TextModeBuffer::eLine::Complete: return true;
+        case TextModeBuffer::eLine::End:
+            stream_.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+            return false;
+        case TextModeBuffer::eLine::TooLong: stream_.setstate(std::ios::failbit); return false;
+        }
+    } catch (...) {
+        line = spill_;
+        stream_.setstate(std::ios::badbit);
+    }
+    return false;
+}
+
 bool ReadTextLine(coInFile& in, std::string& line)
 {
-    return ReadTextLine(in.Stream(), line);
+    std::string_view view;
+    const bool read = in.ReadLine(view);
+    line.assign(view);
+    return read;
+}
+
+namespace {
+
+// The closing quote of a quoted token whose text starts at text[0] (the opening quote cut off): the
+// first double quote from from on that follows no backslash; npos when there is none.
+std::size_t ClosingQuote(std::string_view text, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == '"' && (i == 0 || text[i - 1] != '\\'))
+            return i;
+    return std::string_view::npos;
+}
+
+// How much of text a quoted token whose closing quote is at close takes: one comma after it too.
+std::size_t QuotedTokenEnd(std::string_view text, std::size_t close)
+{
+    return close + 1 < text.size() && text[close + 1] == ',' ? close + 2 : close + 1;
+}
+
+} // namespace
+
+bool NextToken(std::string_view& token, std::string_view& line)
+{
+    if (line.empty())
+        return false;
+    std::size_t start = 0;
+    while (start < line.size() && IsCSpace(line[start]))
+        ++start;
+    line.remove_prefix(start);
+    if (line.empty()) {
+        token = {};
+        return true;
+    }
+
+    if (line[0] == '"') {
+        line.remove_prefix(1);
+        const std::size_t close = ClosingQuote(line, 0);
+        if (close == std::string_view::npos)
+            return false;
+        token = line.substr(0, close);
+        line.remove_prefix(QuotedTokenEnd(line, close));
+        return true;
+    }
+
+    std::size_t end = 1;
+    while (end < line.size() && !IsPlainTokenEnd(line[end]))
+        ++end;
+    token = line.substr(0, end);
+    if (end < line.size() && line[end] == ',' && end + 1 < line.size())
+        ++end;
+    line.remove_prefix(end);
+    return true;
 }
 
 bool NextToken(std::string& token, std::string& line, coInFile* more)
@@ -195,62 +368,50 @@ bool NextToken(std::string& token, std::string& line, coInFile* more)
         if (!more || !ReadTextLine(*more, line))
             return false;
     }
+    std::string_view rest(line);
+    std::string_view piece;
+    const bool found = NextToken(piece, rest);
+    if (found)
+        token.assign(piece);
+    line.erase(0, line.size() - rest.size());
+    if (found || !more)
+        return found;
 
-    std::size_t start = 0;
-    while (start < line.size() && IsCSpace(line[start]))
-        ++start;
-    line.erase(0, start);
-    if (line.empty()) {
-        token.clear();
-        return true;
-    }
-
-    if (line[0] == '"') {
-        line.erase(0, 1);
-        std::size_t i = 0;
-        for (;;) {
-            for (; i < line.size(); ++i)
-                if (line[i] == '"' && (i == 0 || line[i - 1] != '\\'))
-                    break;
-            if (i < line.size())
-                break;
-            std::string next;
-            if (!more || !ReadTextLine(*more, next))
-                return false;
-            line.push_back('\n');
-            line += next;
+    // A quoted token that goes on over the next lines; line holds what follows its opening quote.
+    std::size_t searched = line.size();
+    for (;;) {
+        std::string next;
+        if (!ReadTextLine(*more, next))
+            return false;
+        line.push_back('\n');
+        line += next;
+        const std::size_t close = ClosingQuote(line, searched);
+        if (close != std::string_view::npos) {
+            token.assign(line, 0, close);
+            line.erase(0, QuotedTokenEnd(line, close));
+            return true;
         }
-        token.assign(line, 0, i);
-        const std::size_t end = (i + 1 < line.size() && line[i + 1] == ',') ? i + 2 : i + 1;
-        line.erase(0, end);
-        return true;
+        searched = line.size();
     }
-
-    std::size_t end = 1;
-    while (end < line.size() && !IsPlainTokenEnd(line[end]))
-        ++end;
-    token.assign(line, 0, end);
-    if (end < line.size() && line[end] == ',' && end + 1 < line.size())
-        ++end;
-    line.erase(0, end);
-    return true;
 }
 
-double NumberOrNoValue(const std::string& text)
+double NumberOrNoValue(std::string_view text)
 {
     const double number = CTextToDouble(text);
-    const bool noValue = text.empty() || text.find("OL") != std::string::npos ||
-                         text.find("-.-") != std::string::npos || text.find("No Data") != std::string::npos;
-    return number == 0 && noValue ? NotANumber() : number;
+    if (number != 0)
+        return number;
+    const bool noValue = text.empty() || text.find("OL") != std::string_view::npos ||
+                         text.find("-.-") != std::string_view::npos || text.find("No Data") != std::string_view::npos;
+    return noValue ? NotANumber() : number;
 }
 
 namespace {
 
 // The position of the backslash that only blanks follow at the end of text; npos when there is none.
-std::size_t TrailingBackslash(const std::string& text)
+std::size_t TrailingBackslash(std::string_view text)
 {
     const std::size_t last = text.find_last_not_of(' ');
-    return last != std::string::npos && text[last] == '\\' ? last : std::string::npos;
+    return last != std::string_view::npos && text[last] == '\\' ? last : std::string_view::npos;
 }
 
 } // namespace
@@ -277,12 +438,12 @@ std::string QuotedToken(const std::string& text)
     return '"' + QuotedText(text) + '"';
 }
 
-std::string TextOfToken(const std::string& token)
+std::string TextOfToken(std::string_view token)
 {
     const std::size_t backslash = TrailingBackslash(token);
-    if (backslash == std::string::npos || backslash + 1 == token.size())
-        return token;
-    return token.substr(0, token.size() - 1);
+    if (backslash == std::string_view::npos || backslash + 1 == token.size())
+        return std::string(token);
+    return std::string(token.substr(0, token.size() - 1));
 }
 
 bool ParseDouble(double& value, std::string& line, coInFile* more)
@@ -292,20 +453,37 @@ bool ParseDouble(double& value, std::string& line, coInFile* more)
 
 bool ParseConstant(double& value, std::string& line, coInFile* more)
 {
-    return ParseNextToken(value, line, more, [](const std::string& token) {
-        const double number = NumberOrNoValue(token);
-        return std::isinf(number) ? NotANumber() : number;
-    });
+    return ParseNextToken(value, line, more, ConstantOf);
 }
 
 bool ParseInt(int& value, std::string& line, coInFile* more)
 {
-    return ParseNextToken(value, line, more, [](const std::string& token) { return CTextToInt(token); });
+    return ParseNextToken(value, line, more, IntOf);
 }
 
 bool ParseHex(unsigned& value, std::string& line, coInFile* more)
 {
-    return ParseNextToken(value, line, more, [](const std::string& token) { return CTextToHex(token); });
+    return ParseNextToken(value, line, more, HexOf);
+}
+
+bool ParseDouble(double& value, std::string_view& line)
+{
+    return ParseNextToken(value, line, NumberOrNoValue);
+}
+
+bool ParseConstant(double& value, std::string_view& line)
+{
+    return ParseNextToken(value, line, ConstantOf);
+}
+
+bool ParseInt(int& value, std::string_view& line)
+{
+    return ParseNextToken(value, line, IntOf);
+}
+
+bool ParseHex(unsigned& value, std::string_view& line)
+{
+    return ParseNextToken(value, line, HexOf);
 }
 
 bool ClampToRange(int& value, int lo, int hi)
@@ -323,36 +501,41 @@ bool ClampToRange(int& value, int lo, int hi)
 
 bool ParseDateTime(std::time_t& value, std::string& line, coInFile* more)
 {
-    std::string date;
-    if (!NextToken(date, line, more))
-        return false;
-    if (date.size() <= 9) {
-        value = -1;
+    std::string token;
+    return ReadDateTime(value, nullptr, [&](std::string_view& piece) {
+        if (!NextToken(token, line, more))
+            return false;
+        piece = token;
         return true;
-    }
-    int fields[5] = {CTextToInt(Part(date, 0, 2)), CTextToInt(Part(date, 3, 2)), CTextToInt(Part(date, 6, 4)), 0, 0};
-    std::string time;
-    if (!NextToken(time, line, more) || time.size() < 5)
-        return false;
-    fields[3] = CTextToInt(Part(time, 0, 2));
-    fields[4] = CTextToInt(Part(time, 3, 2));
-    return ApplyDateFields(value, fields, true);
+    });
+}
+
+bool ParseDateTime(std::time_t& value, std::string_view& line, coLocalTimes& times)
+{
+    return ReadDateTime(value, &times, [&line](std::string_view& piece) { return NextToken(piece, line); });
 }
 
 bool ParseDateFields(std::time_t& value, std::string& line)
 {
     int fields[5] = {};
+    const bool parsed = ReadDateFields(fields, line, static_cast<coInFile*>(nullptr));
+    return ApplyDateFields(value, fields, parsed, nullptr);
+}
+
+bool ParseDateFields(std::time_t& value, std::string_view& line, coLocalTimes& times)
+{
+    int fields[5] = {};
     const bool parsed = ReadDateFields(fields, line);
-    return ApplyDateFields(value, fields, parsed);
+    return ApplyDateFields(value, fields, parsed, &times);
 }
 
 bool ParseOptionalDateFields(std::time_t& value, std::string& line)
 {
     int fields[5] = {};
-    const bool parsed = ReadDateFields(fields, line);
+    const bool parsed = ReadDateFields(fields, line, static_cast<coInFile*>(nullptr));
     if (parsed && fields[0] == 0 && fields[1] == 0 && fields[2] == 0 && fields[3] == 0 && fields[4] == 0) {
         value = 0;
         return true;
     }
-    return ApplyDateFields(value, fields, parsed);
+    return ApplyDateFields(value, fields, parsed, nullptr);
 }

@@ -8,6 +8,9 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
+
+class coLocalTimes;
 
 // A text input file in text mode: every carriage return is dropped and a byte 26 (Ctrl-Z) ends the
 // file. Only regular files open; whether the open succeeded is seen in Stream()'s state (fail set).
@@ -21,6 +24,9 @@ public:
     std::istream& Stream() { return stream_; }
     bool IsOpen() const;
 
+    // ReadTextLine without a copy: line shows the line until the next read from this file.
+    bool ReadLine(std::string_view& line);
+
     // The longest line ReadTextLine accepts (without its line feed).
     static constexpr std::size_t kMaxLineLength = 64 * 1024;
 
@@ -28,6 +34,7 @@ private:
     class TextModeBuffer;
     std::unique_ptr<TextModeBuffer> buffer_;
     std::istream stream_;
+    std::string spill_; // a line that did not lie in one piece of the buffer
 };
 
 // Reads up to the next line feed into line (replacing its text; the line feed is consumed, not
@@ -43,10 +50,13 @@ bool ReadTextLine(coInFile& in, std::string& line);
 // comma, "}" or white space; a comma that ends it is removed unless it is the line's last character.
 // With more, an empty line is refilled and a quoted token continues over further lines.
 bool NextToken(std::string& token, std::string& line, coInFile* more);
+// The same on a view of a line, without a further file: token shows a piece of line, and line moves
+// past it. An unclosed quote gives false and leaves line after the quote.
+bool NextToken(std::string_view& token, std::string_view& line);
 
 // text as a number (atof in the C locale); no value for a zero read from an empty text or one that
 // contains "OL", "-.-" or "No Data". Never fails: a text that is no number gives 0.
-double NumberOrNoValue(const std::string& text);
+double NumberOrNoValue(std::string_view text);
 
 // A quoted cell that NextToken reads back as one token: QuotedText between double quotes.
 std::string QuotedToken(const std::string& text);
@@ -57,7 +67,7 @@ std::string QuotedToken(const std::string& text);
 std::string QuotedText(const std::string& text);
 // The text of a token QuotedToken wrote: without the blank QuotedText added after a trailing
 // backslash, so that a text reads back as it was written.
-std::string TextOfToken(const std::string& token);
+std::string TextOfToken(std::string_view token);
 
 // The next token as a probe constant: as ParseDouble, and a number too large for a double has no
 // value. False (value unchanged) when there is no token.
@@ -69,6 +79,11 @@ bool ParseDouble(double& value, std::string& line, coInFile* more);
 bool ParseInt(int& value, std::string& line, coInFile* more);
 // The next token as strtoul base 16 reads it; false (value unchanged) when there is no token.
 bool ParseHex(unsigned& value, std::string& line, coInFile* more);
+// The same parsers on a view of a line.
+bool ParseDouble(double& value, std::string_view& line);
+bool ParseConstant(double& value, std::string_view& line);
+bool ParseInt(int& value, std::string_view& line);
+bool ParseHex(unsigned& value, std::string_view& line);
 
 // Below lo: lo and false; above hi: hi and false; otherwise unchanged and true.
 bool ClampToRange(int& value, int lo, int hi);
@@ -77,9 +92,13 @@ bool ClampToRange(int& value, int lo, int hi);
 // fewer means no time: value -1, true, nothing more taken. False (value unchanged) when a token is
 // missing, the time token is shorter than 5 characters or a field lies out of range.
 bool ParseDateTime(std::time_t& value, std::string& line, coInFile* more);
+// The same on a view of a line, converting through times (the conversions of one file).
+bool ParseDateTime(std::time_t& value, std::string_view& line, coLocalTimes& times);
 
 // Five integer fields day, month, year, hour, minute; true and the local time when all parsed and
 // lie in 1-31, 1-12, 1970-2200, 0-23, 0-59; otherwise false and value unchanged.
 bool ParseDateFields(std::time_t& value, std::string& line);
+// The same on a view of a line, converting through times (the conversions of one file).
+bool ParseDateFields(std::time_t& value, std::string_view& line, coLocalTimes& times);
 // The same, and five zeros give 0 and true.
 bool ParseOptionalDateFields(std::time_t& value, std::string& line);

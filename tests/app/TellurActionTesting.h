@@ -45,8 +45,8 @@ private:
     QTimer timer_;
 };
 
-// Runs act once on the first modal dialog of type Dialog that comes up while the test goes on; a
-// dialog that act leaves open is closed with result 0 and the test fails.
+// Runs act on each modal dialog of type Dialog that comes up while the object lives; a dialog that
+// act leaves open is closed with result 0 and the test fails.
 template <class Dialog>
 class WhenDialogShows {
 public:
@@ -57,7 +57,6 @@ public:
             auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return;
-            timer_.stop();
             ++Shown;
             act_(*dialog);
             if (dialog->isVisible()) {

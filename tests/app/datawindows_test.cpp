@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -25,6 +26,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,7 +123,8 @@ TEST_F(MainFormDataWindows, PnqFileThroughTheMenuOpensTwoUnsavedWindowsInOrder)
     EXPECT_EQ(dialog.Mode, sFileDialog::eMode::Open);
     EXPECT_EQ(dialog.Filter, LoadStr(10072));
     EXPECT_EQ(QtFileFilter(dialog.Filter), "PNQ-File (*.pnq)");
-    EXPECT_EQ(dialog.InitialDir, "") << "no configuration file: the dialog starts where the system puts it";
+    EXPECT_EQ(dialog.InitialDir, home.Documents() + "Tarvos/PNQ") << "no configuration file: the configured default";
+    EXPECT_TRUE(QFileInfo(dialog.InitialDir).isDir()) << "the default folder is created for the dialog";
     EXPECT_EQ(dialog.FileName, "");
     EXPECT_EQ(form->Config.LastPNQFolder, QFileInfo(path).absolutePath() + "/");
 
@@ -181,27 +186,43 @@ TEST_F(MainFormDataWindows, DialogsStartInTheLastUsedFolderMadeAbsolute)
 {
     auto form = MakeForm();
     const QString documents = home.Documents();
+    ASSERT_TRUE(QDir().mkpath(home.Path("home")));
+    QFile blocker(home.Path("home/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString userHome = QDir::homePath();
     struct sCase {
         QString Folder;
         bool UseFolder;
+        QString Extension;
         QString InitialDir;
     };
     const sCase cases[] = {
-        {"", true, ""},
-        {".\\", true, "."},
-        {".\\PNQ\\", true, documents + "Tarvos/PNQ"},
-        {"\\.\\ACD", true, documents + "Tarvos/ACD"},
-        {"..\\Site\\", true, documents + "Site"},
-        {"/data/pnq/", true, "/data/pnq"},
-        {"/", true, "/"},
-        {"/data/pnq/", false, ""},
+        // No last-used folder: the configured folder of the kind, created.
+        {"", true, ".pnq", documents + "Tarvos/PNQ"},
+        {"", true, ".prb", documents + "Tarvos/PRB"},
+        {"", true, ".txt", userHome},
+        {".\\", true, ".pnq", "."},
+        {".\\PNQ\\", true, ".pnq", documents + "Tarvos/PNQ"},
+        {"\\.\\ACD", true, ".acd", documents + "Tarvos/ACD"},
+        {"..\\Site\\", true, ".acd", documents + "Site"},
+        {home.Path("data/pnq/"), true, ".pnq", home.Path("data/pnq")},
+        {"/", true, ".pnq", "/"},
+        // A folder that cannot be created, and folders of special files: the user's home.
+        {home.Path("home/blocker/sub"), true, ".acd", userHome},
+        {"/proc/self", true, ".acd", userHome},
+        {"/dev/", true, ".acd", userHome},
+        {home.Path("data/pnq/"), false, ".pnq", ""},
     };
     for (const sCase& c : cases) {
         sFileDialog dialog;
         dialog.FileName = "left over.pnq";
-        form->PrepareOpenDialog(dialog, c.UseFolder, c.Folder, ".pnq");
+        form->PrepareOpenDialog(dialog, c.UseFolder, c.Folder, c.Extension);
         EXPECT_EQ(dialog.InitialDir, c.InitialDir) << c.Folder.toStdString() << " " << c.UseFolder;
         EXPECT_EQ(dialog.FileName, "");
+        if (c.UseFolder && c.InitialDir != userHome) {
+            EXPECT_TRUE(QFileInfo(dialog.InitialDir).isDir()) << c.Folder.toStdString();
+        }
     }
 
     // The folders of the configuration file are the first last-used folders.
@@ -408,6 +429,87 @@ TEST(FileDialogs, FiltersInQtFormAndFoldersOfChosenFiles)
     EXPECT_EQ(QtFileFilter(""), "");
     EXPECT_EQ(FolderOfFile("/data/site/run.pnq"), "/data/site/");
     EXPECT_EQ(FolderOfFile("/run.pnq"), "/");
+}
+
+// What the real dialog shows when it opens: its folder, and the type of each entry of that folder
+// once the folder view has read it; the dialog is then cancelled.
+struct sShownDialog {
+    QString Folder;
+    std::map<QString, QString> Types;
+};
+
+sShownDialog ShowAndCancel(const sFileDialog& request)
+{
+    sShownDialog shown;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        user.stop();
+        dialog->setViewMode(QFileDialog::Detail);
+        shown.Folder = dialog->directory().absolutePath();
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        const QModelIndex folder = model->index(shown.Folder);
+        // The folder view reads the folder on a thread of its own; its types follow the entries.
+        for (int round = 0; round < 2000 && shown.Types.size() < static_cast<size_t>(model->rowCount(folder)); ++round) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            for (int row = 0; row < model->rowCount(folder); ++row) {
+                const QModelIndex entry = model->index(row, 0, folder);
+                if (!model->type(entry).isEmpty())
+                    shown.Types[model->fileName(entry)] = model->type(entry);
+            }
+        }
+        dialog->reject();
+    });
+    user.start();
+    EXPECT_EQ(ShowFileDialog(request), QString());
+    return shown;
+}
+
+// The dialog shows a folder with a pipe in it and returns: it judges files by their names and never
+// reads one.
+TEST(FileDialogs, AFolderWithAPipeIsShownByNamesAndTheDialogReturns)
+{
+    QTemporaryDir folder;
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.filePath("pipe.acd")).constData(), 0600), 0);
+    QFile file(folder.filePath("readings.acd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");  // contents that say otherwise than the name
+    file.close();
+
+    sFileDialog request;
+    request.Filter = "ACD-File (*.acd)|*.acd";
+    request.InitialDir = folder.path();
+    const sShownDialog shown = ShowAndCancel(request);
+    EXPECT_EQ(shown.Folder, QDir(folder.path()).absolutePath());
+    // The pipe is no document and is not listed; the file is typed by its name, not its contents.
+    ASSERT_EQ(shown.Types.count("readings.acd"), 1u);
+    EXPECT_FALSE(shown.Types.at("readings.acd").contains("PDF")) << shown.Types.at("readings.acd").toStdString();
+}
+
+// A folder of special files, or a proposed name in one, never becomes the dialog's folder.
+TEST(FileDialogs, NeverStartsAmongSpecialFiles)
+{
+    const struct {
+        const char* InitialDir;
+        const char* FileName;
+    } cases[] = {
+        {"/proc", ""},
+        {"/proc/self/fd", ""},
+        {"/sys/kernel", ""},
+        {"/dev", ""},
+        {"", "/proc/self/probe.acd"},
+    };
+    for (const auto& c : cases) {
+        sFileDialog request;
+        request.Mode = sFileDialog::eMode::Save;
+        request.Filter = "ACD-File (*.acd)|*.acd";
+        request.InitialDir = c.InitialDir;
+        request.FileName = c.FileName;
+        EXPECT_EQ(ShowAndCancel(request).Folder, QDir::homePath()) << c.InitialDir << c.FileName;
+    }
 }
 
 TEST(FileDialogs, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)

@@ -3,14 +3,18 @@
 #include "TellurActionTesting.h"
 
 #include "app/TellurActions.h"
+#include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
+#include "controls/PrintPreview.h"
 #include "platform/FileText.h"
 #include "platform/Strings.h"
+#include "tellurui/TellurControl.h"
 #include "tellurui/UploadSelected.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QPrinter>
 #include <QProgressBar>
 
 #include <cmath>
@@ -327,7 +331,7 @@ TEST_F(LoggerLink, EveryLoggerActionWaitsForAPortName)
 {
     auto form = MakeForm({});
     PopupRecorder popups;
-    for (const char* name : {"LoggerStop", "LoggerUploadNew", "LoggerUploadAll"}) {
+    for (const char* name : {"LoggerStart", "LoggerStatus", "LoggerStop", "LoggerUploadNew", "LoggerUploadAll"}) {
         EXPECT_FALSE(Action(*form, name)->isEnabled()) << name;
         form->TellurActions.UploadLoggerData(true);
     }
@@ -342,7 +346,7 @@ TEST_F(LoggerLink, ActionsHaveTheirKeys)
     const struct {
         const char* Name;
         const char* Key;
-    } actions[] = {{"LoggerStop", "Ctrl+F3"},       {"LoggerUploadNew", "Ctrl+F7"}, {"LoggerUploadAll", "Ctrl+F8"},
+    } actions[] = {{"LoggerStart", "Ctrl+F2"},      {"LoggerStatus", "Ctrl+F5"},    {"LoggerStop", "Ctrl+F3"},       {"LoggerUploadNew", "Ctrl+F7"}, {"LoggerUploadAll", "Ctrl+F8"},
                    {"SettingsTellur", "F9"},         {"SettingsProbe", "F10"}};
     EXPECT_FALSE(Action(*form, "SettingsProbe")->isVisible());
     Activate(*form);
@@ -376,6 +380,86 @@ TEST_F(UploadNew, ScreenshotOfTheDataWindowsOfAnUpload)
     if (!folder.isEmpty()) {
         EXPECT_TRUE(shot.save(folder + "/upload-data-windows.png"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- Start (the control panel) and Status
+
+using ControlPanel = TellurActionTest;
+
+TEST_F(ControlPanel, RefreshReadsTheLoggerAgainAndMeasureUploadsTheNewReading)
+{
+    // One reading, already read: the measurement needs no question about clearing it.
+    tellursim::SimulatorConfig config = WithReadings(1);
+    config.logger.mark = config.logger.readings.back().time;
+    StartLogger(config);
+    auto form = LoggerForm();
+    PopupRecorder popups;
+    std::vector<QString> serials;
+    WhenDialogShows<TdlgTellurControl> panel([&](TdlgTellurControl& d) {
+        serials.push_back(d.findChild<TGDELabel*>("lblLoggerSerialNo")->Caption());
+        d.findChild<QAbstractButton*>(serials.size() == 1 ? "btnRefresh" : "btnERReaderMeasure")->click();
+    });
+    Action(*form, "LoggerStart")->trigger();
+
+    EXPECT_EQ(panel.Shown, 2);
+    EXPECT_EQ(serials, (std::vector<QString>{"57-00042", "57-00042"}));
+    // Each showing follows a read-out of its own, and so does the upload.
+    EXPECT_EQ(Requests("TYPE").size(), 3u);
+    EXPECT_EQ(Requests("START_NOW").size(), 1u);
+    // The one measurement is uploaded as new data.
+    const std::vector<TMDIChild*> windows = DataWindows(*form);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]->Data->MeasurementInfos.size(), 1u);
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Text, "There are 1 new measurement(s) uploaded from the logger");
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+TEST_F(ControlPanel, ClosedPanelEndsTheActionWithoutAMessage)
+{
+    StartLogger(WithReadings(2));
+    auto form = LoggerForm();
+    PopupRecorder popups;
+    WhenDialogShows<TdlgTellurControl> panel([](TdlgTellurControl& d) { d.done(TdlgTellurControl::resClose); });
+    Action(*form, "LoggerStart")->trigger();
+    EXPECT_EQ(panel.Shown, 1);
+    EXPECT_TRUE(popups.Requests().empty());
+    EXPECT_TRUE(DataWindows(*form).empty());
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+TEST_F(ControlPanel, StatusReadsTheLoggerFirstAndShowsItsReportWithoutThePanel)
+{
+    StartLogger(WithReadings(2));
+    auto form = LoggerForm();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(home.Path("report.pdf"));
+    TdlgPrintPreview preview;
+    preview.SetLayoutPrinter(&printer);
+    TdlgTellurControl& controlPanel = form->LoggerPanelActions.ControlPanel();
+    controlPanel.TemplateFolder = QStringLiteral(TARVOS_SOURCE_DIR "/resources/template");
+    controlPanel.PrintPreview = &preview;
+    PopupRecorder popups;
+    WhenDialogShows<TdlgTellurControl> panel([](TdlgTellurControl& d) { d.done(TdlgTellurControl::resClose); });
+    QString title;
+    WhenDialogShows<TdlgPrintPreview> report([&](TdlgPrintPreview& d) {
+        title = d.Title;
+        EXPECT_NE(d.Viewer, nullptr);
+        d.done(mrCancel);
+    });
+    Action(*form, "LoggerStatus")->trigger();
+
+    EXPECT_EQ(panel.Shown, 0);
+    EXPECT_EQ(report.Shown, 1);
+    EXPECT_FALSE(title.isEmpty());
+    // No warning about another logger.
+    EXPECT_TRUE(popups.Requests().empty());
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tellur-sim/PNQLoader.h"
 #include "tellur-sim/WireText.h"
+#include "simcore/Options.h"
 
 #include <algorithm>
 #include <array>
@@ -25,31 +26,9 @@ struct Parsing {
 constexpr std::array<std::string_view, 7> kGivenByPNQFile = {
     "--type", "--serial", "--firmware", "--probe", "--logged", "--readings", "--first-reading"};
 
-using Apply = bool (*)(std::string_view value, Parsing& p, std::string& error);
-
-struct Option {
-    std::string_view name;
-    std::string_view argument; // empty: a switch without value
-    std::string_view help;
-    Apply apply;
-};
-
-bool Fail(std::string& error, std::string_view what, std::string_view value)
-{
-    error = std::string(what) + " \"" + std::string(value) + "\"";
-    return false;
-}
-
-// A whole number in [lo, hi].
-bool Number(std::string_view value, long lo, long hi, int& target, std::string& error)
-{
-    const std::optional<long> n = ParseInteger(value);
-    if (!n || *n < lo || *n > hi)
-        return Fail(error, "not a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ":",
-                    value);
-    target = static_cast<int>(*n);
-    return true;
-}
+using Option = simcore::Option<Parsing>;
+using simcore::Fail;
+using simcore::Number;
 
 LoggerState& Logger(Parsing& p)
 {
@@ -253,14 +232,6 @@ const std::vector<Option>& Options()
     return options;
 }
 
-const Option* FindOption(std::string_view name)
-{
-    const auto& options = Options();
-    const auto found =
-        std::find_if(options.begin(), options.end(), [name](const Option& o) { return o.name == name; });
-    return found == options.end() ? nullptr : &*found;
-}
-
 // The memory, identity and probes of a PNQ file; false when an option that the file gives was given
 // too, or when the file can't be loaded.
 bool LoadRecorded(Parsing& p, std::string& error)
@@ -319,30 +290,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& co
 {
     commandLine.config.generator.count = 20;
     Parsing parsing(commandLine);
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
-        std::optional<std::string_view> value;
-        const size_t equals = argument.find('=');
-        if (argument.starts_with("--") && equals != std::string_view::npos) {
-            value = argument.substr(equals + 1);
-            argument = argument.substr(0, equals);
-        }
-        const Option* option = FindOption(argument);
-        if (option == nullptr)
-            return Fail(error, "unknown option", argument);
-        if (option->argument.empty() && value)
-            return Fail(error, "the option takes no value:", argument);
-        if (!option->argument.empty() && !value) {
-            if (i + 1 == arguments.size())
-                return Fail(error, "missing value of", argument);
-            value = arguments[++i];
-        }
-        if (!option->apply(value.value_or(std::string_view()), parsing, error)) {
-            error = std::string(argument) + ": " + error;
-            return false;
-        }
-        parsing.given.push_back(option->name);
-    }
+    if (!simcore::ParseOptions(Options(), arguments, parsing, parsing.given, error))
+        return false;
     return commandLine.help || Finish(parsing, error);
 }
 
@@ -353,14 +302,7 @@ std::string HelpText()
         "A simulated Tellur logger on a pseudo-terminal. It prints the device to open as a serial port\n"
         "(9600 baud, 8N1) and serves the logger's requests until it is interrupted.\n\n"
         "Options (VALUE after a blank or an '='):\n";
-    for (const Option& option : Options()) {
-        std::string head = "  " + std::string(option.name);
-        if (!option.argument.empty())
-            head += " " + std::string(option.argument);
-        text += head + "\n";
-        for (const std::string& line : SplitAt(option.help, '\n'))
-            text += "        " + line + "\n";
-    }
+    text += simcore::OptionsHelp(Options());
     text +=
         "\nFAULTS\n"
         "  A rule is written REQUEST[#FIRST][xTIMES]=KIND[:ARGUMENT].\n"

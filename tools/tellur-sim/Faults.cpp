@@ -31,46 +31,6 @@ bool Watches(const FaultRule& rule, std::string_view request)
     return rule.key == "*" || StartsWithWord(request, rule.key);
 }
 
-// A positive count, or (zeroAllowed) 0.
-std::optional<int> Count(std::string_view text, bool zeroAllowed)
-{
-    const std::optional<long> value = ParseInteger(text);
-    if (!value || *value < (zeroAllowed ? 0 : 1) || *value > 1000000)
-        return std::nullopt;
-    return static_cast<int>(*value);
-}
-
-bool ParseWatch(std::string_view lhs, FaultRule& rule, std::string& error)
-{
-    const size_t x = lhs.rfind('x');
-    if (x != std::string_view::npos && x + 1 < lhs.size() &&
-        lhs.find_first_not_of("0123456789", x + 1) == std::string_view::npos) {
-        const auto times = Count(lhs.substr(x + 1), true);
-        if (!times) {
-            error = "bad count of requests";
-            return false;
-        }
-        rule.times = *times;
-        lhs = lhs.substr(0, x);
-    }
-    const size_t hash = lhs.rfind('#');
-    if (hash != std::string_view::npos) {
-        const auto first = Count(lhs.substr(hash + 1), false);
-        if (!first) {
-            error = "bad number of the first request";
-            return false;
-        }
-        rule.first = *first;
-        lhs = lhs.substr(0, hash);
-    }
-    if (lhs.empty()) {
-        error = "no request named";
-        return false;
-    }
-    rule.key = std::string(lhs);
-    return true;
-}
-
 bool ParseKind(std::string_view rhs, FaultRule& rule, std::string& error)
 {
     const size_t colon = rhs.find(':');
@@ -101,8 +61,8 @@ bool ParseKind(std::string_view rhs, FaultRule& rule, std::string& error)
     case FaultKind::Wait:
     case FaultKind::Corrupt:
         if (hasArgument) {
-            const auto count = Count(argument, false);
-            if (!count) {
+            const auto count = ParseInteger(argument);
+            if (!count || *count < 1 || *count > 1000000) {
                 error = "bad count \"" + std::string(argument) + "\"";
                 return false;
             }
@@ -135,7 +95,7 @@ std::optional<FaultRule> ParseFaultRule(std::string_view written, std::string& e
     }
     FaultRule rule;
     rule.written = std::string(written);
-    if (!ParseWatch(written.substr(0, equals), rule, error) || !ParseKind(written.substr(equals + 1), rule, error))
+    if (!simcore::ParseFaultWatch(written.substr(0, equals), rule, error) || !ParseKind(written.substr(equals + 1), rule, error))
         return std::nullopt;
     return rule;
 }
@@ -151,8 +111,7 @@ FaultSet FaultPlan::Take(std::string_view request)
         const FaultRule& rule = rules_[i];
         if (!Watches(rule, request))
             continue;
-        const int number = ++seen_[i];
-        if (number < rule.first || (rule.times > 0 && number >= rule.first + rule.times))
+        if (!rule.Fires(seen_[i]))
             continue;
         faults.applied.push_back(rule.written);
         if (rule.Replaces()) {

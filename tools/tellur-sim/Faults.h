@@ -27,6 +27,7 @@
 // the first rule given wins, and wait, note, split and corrupt combine with the rest.
 #pragma once
 
+#include "simcore/PseudoTerminal.h"
 #include "tellur-sim/LoggerModel.h"
 
 #include <optional>
@@ -38,10 +39,8 @@ namespace tellursim {
 
 enum class FaultKind { Silence, Error, Busy, Reply, Wait, Note, Split, Corrupt, HangUp };
 
-struct FaultRule {
-    std::string key = "*";
-    int first = 1;
-    int times = 1;
+// The watch (key, first, times) and what goes wrong.
+struct FaultRule : simcore::FaultWatch {
     FaultKind kind = FaultKind::Silence;
     std::string text; // busy, reply and note: the lines sent, "|" between them
     int count = 1;    // wait: WAIT lines; corrupt: which measurement line

@@ -53,19 +53,6 @@ speed_t SpeedOf(int baud)
     return B9600;
 }
 
-std::string SystemError(const char* what)
-{
-    std::array<char, 256> text{};
-    return std::string(what) + ": " + strerror_r(errno, text.data(), text.size());
-}
-
-void CloseFd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 std::string Joined(const std::vector<std::string>& texts)
 {
     std::string joined;
@@ -90,43 +77,9 @@ Simulator::~Simulator()
 
 bool Simulator::Start(std::string& error)
 {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0) {
-        error = SystemError("posix_openpt");
+    // Raw and at the logger's speed until the host sets its own.
+    if (!pty_.Open(SpeedOf(config_.logger.baud), error))
         return false;
-    }
-    std::array<char, 128> name{};
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0 ||
-        ptsname_r(master_, name.data(), name.size()) != 0) {
-        error = SystemError("pseudo-terminal set-up");
-        CloseFd(master_);
-        return false;
-    }
-    devicePath_ = name.data();
-    slave_ = ::open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios settings{};
-    if (slave_ < 0 || tcgetattr(slave_, &settings) != 0) {
-        error = SystemError("pseudo-terminal open");
-        CloseFd(slave_);
-        CloseFd(master_);
-        return false;
-    }
-    // Raw and at the logger's speed until the host sets its own; no echo of what the logger sends.
-    cfmakeraw(&settings);
-    settings.c_cflag |= CLOCAL | CREAD;
-    cfsetspeed(&settings, SpeedOf(config_.logger.baud));
-    tcsetattr(slave_, TCSANOW, &settings);
-
-    std::array<int, 2> wake{};
-    if (pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = SystemError("pipe");
-        CloseFd(slave_);
-        CloseFd(master_);
-        return false;
-    }
-    wakeRead_ = wake[0];
-    wakeWrite_ = wake[1];
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     thread_ = std::thread(&Simulator::Run, this);
     return true;
 }
@@ -134,16 +87,10 @@ bool Simulator::Start(std::string& error)
 void Simulator::Stop()
 {
     stopping_ = true;
-    if (wakeWrite_ >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, &byte, 1);
-    }
+    pty_.Wake();
     if (thread_.joinable())
         thread_.join();
-    CloseFd(master_);
-    CloseFd(slave_);
-    CloseFd(wakeRead_);
-    CloseFd(wakeWrite_);
+    pty_.Close();
 }
 
 std::vector<RequestRecord> Simulator::Requests() const
@@ -177,22 +124,21 @@ void Simulator::Run()
 {
     std::array<char, 512> buffer{};
     while (!stopping_ && !hungUp_) {
-        std::array<pollfd, 2> fds = {{{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}}};
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            Log(SystemError("poll"));
+        const simcore::PseudoTerminal::Wait wait = pty_.WaitReadable(-1);
+        if (wait == simcore::PseudoTerminal::Wait::Woken)
+            return;
+        if (wait == simcore::PseudoTerminal::Wait::Failed) {
+            Log("poll failed");
             return;
         }
-        if (fds[1].revents != 0)
-            return;
-        if (fds[0].revents == 0)
+        if (wait != simcore::PseudoTerminal::Wait::Readable)
             continue;
-        const ssize_t n = ::read(master_, buffer.data(), buffer.size());
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        std::string error;
+        const long n = pty_.Read(buffer.data(), buffer.size(), error);
+        if (n == 0)
             continue;
-        if (n <= 0) {
-            Log(n < 0 ? SystemError("read") : "the pseudo-terminal was closed");
+        if (n < 0) {
+            Log(error);
             return;
         }
         Receive(buffer.data(), static_cast<size_t>(n), HostBaud() == LoggerBaud());
@@ -290,23 +236,10 @@ bool Simulator::SendLine(const std::string& text, bool split)
 bool Simulator::Write(const std::string& bytes)
 {
     Log("-> " + Escape(bytes));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            Log(SystemError("write"));
-            return false;
-        }
-        // The host is not reading: wait until it does, or until we stop.
-        std::array<pollfd, 2> fds = {{{master_, POLLOUT, 0}, {wakeRead_, POLLIN, 0}}};
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
-            return false;
-        if (fds[1].revents != 0)
-            return false;
+    if (!pty_.Write(bytes)) {
+        if (!stopping_)
+            Log("write failed");
+        return false;
     }
     if (config_.pace) {
         const long long micros =
@@ -318,21 +251,14 @@ bool Simulator::Write(const std::string& bytes)
 
 bool Simulator::Pause(std::chrono::microseconds duration)
 {
-    if (duration.count() <= 0)
-        return !stopping_;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
-    const timespec timeout{static_cast<time_t>(seconds.count()),
-                           static_cast<long>((duration - seconds).count() * 1000)};
-    pollfd wake{wakeRead_, POLLIN, 0};
-    while (::ppoll(&wake, 1, &timeout, nullptr) < 0 && errno == EINTR) {
-    }
+    pty_.Pause(duration);
     return !stopping_;
 }
 
 int Simulator::HostBaud() const
 {
     termios settings{};
-    if (master_ < 0 || tcgetattr(master_, &settings) != 0)
+    if (pty_.Master() < 0 || tcgetattr(pty_.Master(), &settings) != 0)
         return 0;
     return BaudOf(cfgetospeed(&settings));
 }
@@ -347,8 +273,7 @@ void Simulator::HangUp()
 {
     Log("hang-up: the pseudo-terminal is closed");
     hungUp_ = true;
-    CloseFd(master_);
-    CloseFd(slave_);
+    pty_.HangUp();
 }
 
 void Simulator::Finish(RequestRecord record)

@@ -13,6 +13,7 @@
 // also gets one line per request ("<- ") and per write ("-> "), control bytes escaped.
 #pragma once
 
+#include "simcore/PseudoTerminal.h"
 #include "tellur-sim/Faults.h"
 #include "tellur-sim/LoggerModel.h"
 
@@ -59,7 +60,7 @@ public:
     void Stop();
 
     // The device the host opens, e.g. /dev/pts/3.
-    const std::string& DevicePath() const { return devicePath_; }
+    const std::string& DevicePath() const { return pty_.DevicePath(); }
     // A hang-up fault has closed the pseudo-terminal.
     bool HungUp() const { return hungUp_; }
 
@@ -85,11 +86,7 @@ private:
     void Log(const std::string& line) const;
 
     SimulatorConfig config_;
-    std::string devicePath_;
-    int master_ = -1;
-    int slave_ = -1; // kept open so that the line settings outlive the host's opens and closes
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    simcore::PseudoTerminal pty_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> hungUp_{false};

@@ -47,18 +47,6 @@ std::string FormatDate(time_t time, bool withSeconds)
     return std::string(text.data(), static_cast<size_t>(n));
 }
 
-std::optional<long> ParseInteger(std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
-    long value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<double> ParseDecimal(std::string_view text)
 {
     const std::string trimmed = TrimBlanks(text);
@@ -106,20 +94,6 @@ bool IsZeroDate(std::string_view text)
     return true;
 }
 
-std::vector<std::string> SplitAt(std::string_view text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(separator, start);
-        parts.emplace_back(
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 std::vector<std::string> SplitOutsideQuotes(std::string_view text)
 {
     std::vector<std::string> parts(1);
@@ -152,29 +126,6 @@ bool StartsWithWord(std::string_view text, std::string_view word)
         return true;
     const char next = text[word.size()];
     return next == ' ' || next == ',' || next == ';';
-}
-
-std::string Escape(std::string_view bytes)
-{
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\r')
-            text += "\\r";
-        else if (c == '\n')
-            text += "\\n";
-        else if (c == '\t')
-            text += "\\t";
-        else if (c == '\\')
-            text += "\\\\";
-        else if (byte < 0x20 || byte >= 0x7F) {
-            std::array<char, 8> hex{};
-            std::snprintf(hex.data(), hex.size(), "\\x%02X", byte);
-            text += hex.data();
-        } else
-            text.push_back(c);
-    }
-    return text;
 }
 
 } // namespace tellursim

@@ -2,6 +2,8 @@
 // forms the logger sends, strict parsers of request arguments, and a printable form for logs.
 #pragma once
 
+#include "simcore/PseudoTerminal.h"
+
 #include <ctime>
 #include <optional>
 #include <string>
@@ -29,8 +31,7 @@ std::string FormatFixed(double value, int decimals);
 // "dd,mm,yyyy,hh,mm" of the local time, with ",ss" appended when withSeconds.
 std::string FormatDate(time_t time, bool withSeconds = false);
 
-// A whole text of decimal digits, with an optional leading '-'; nothing else.
-std::optional<long> ParseInteger(std::string_view text);
+using simcore::ParseInteger;
 // A decimal number such as "12.5", "-0.25" or "   1.0000"; blanks around it are allowed.
 std::optional<double> ParseDecimal(std::string_view text);
 // Five (or, withSeconds, six) comma-separated integer fields, day, month, year, hour, minute
@@ -40,7 +41,7 @@ std::optional<DateFields> ParseDate(std::string_view text, bool withSeconds = fa
 bool IsZeroDate(std::string_view text);
 
 // Plain cut at every separator (no quoting).
-std::vector<std::string> SplitAt(std::string_view text, char separator);
+using simcore::SplitAt;
 // Cut at every comma that is not between double quotes.
 std::vector<std::string> SplitOutsideQuotes(std::string_view text);
 std::string TrimBlanks(std::string_view text);
@@ -48,8 +49,6 @@ std::string TrimBlanks(std::string_view text);
 // text starts with word, followed by its end, a blank, a comma or a semicolon.
 bool StartsWithWord(std::string_view text, std::string_view word);
 
-// Printable form for a log: CR, LF and tab as \r \n \t, other control bytes and bytes from 0x7F
-// on as \xNN, a backslash doubled.
-std::string Escape(std::string_view bytes);
+using simcore::Escape;
 
 } // namespace tellursim

@@ -1,0 +1,45 @@
+// ostra-sim: a simulated Ostra unit for trying the program without hardware. It prints the device
+// path to open (and can link it to a fixed path), logs requests when asked, and serves until
+// SIGINT, SIGTERM or SIGHUP, or until a hang-up fault has closed the device.
+#include "ostra-sim/CommandLine.h"
+
+#include "simcore/Program.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    ostrasim::CommandLine commandLine;
+    std::string error;
+    if (!ostrasim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), commandLine, error)) {
+        std::cerr << "ostra-sim: " << error << "\nTry ostra-sim --help.\n";
+        return 2;
+    }
+    if (commandLine.help) {
+        std::cout << ostrasim::HelpText();
+        return 0;
+    }
+    if (!simcore::OpenLog(commandLine.logPath, commandLine.verbose, commandLine.config.log, error)) {
+        std::cerr << "ostra-sim: " << error << "\n";
+        return 1;
+    }
+    simcore::BlockStopSignals();
+
+    ostrasim::Simulator simulator(std::move(commandLine.config));
+    if (!simulator.Start(error)) {
+        std::cerr << "ostra-sim: " << error << "\n";
+        return 1;
+    }
+    const std::string& device = simulator.DevicePath();
+    if (!commandLine.linkPath.empty() && !simcore::MakeLink(device, commandLine.linkPath, error)) {
+        std::cerr << "ostra-sim: " << error << "\n";
+        return 1;
+    }
+    std::cout << device << std::endl;
+
+    simcore::ServeUntilStopped([&simulator] { return simulator.HungUp(); });
+    simulator.Stop();
+    if (!commandLine.linkPath.empty())
+        simcore::RemoveLink(device, commandLine.linkPath);
+    return 0;
+}
