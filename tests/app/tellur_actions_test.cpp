@@ -517,3 +517,42 @@ TEST_F(LoggerLink, OstraConnectionIsDetachedWhileALoggerActionRuns)
 }
 
 } // namespace
+
+namespace {
+
+// A progress dialog whose every wait times out at once, before any report of the worker arrives.
+class TimingOutProgress : public TdlgProgress {
+public:
+    int exec() override
+    {
+        ++Waits;
+        return mrAbort;
+    }
+    int Waits = 0;
+};
+
+// A connect that times out while the port is still being opened (a worker that has not finished)
+// offers Retry, which waits again with the short time-out; nothing waits without end.
+TEST_F(LoggerLink, ConnectThatTimesOutOffersRetryAndEndsBounded)
+{
+    StartLogger(WithReadings(1));
+    auto form = LoggerForm();
+    TimingOutProgress timingOut;
+    dlgProgress = &timingOut;
+    PopupRecorder popups({mrRetry, mrCancel});
+    Action(*form, "LoggerStop")->trigger();
+    dlgProgress = &progress_;
+
+    EXPECT_EQ(timingOut.Waits, 2);
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    for (const sPopupRequest& box : popups.Requests()) {
+        EXPECT_EQ(box.Text, LoadStr(10166));
+        EXPECT_EQ(box.Buttons.size(), 2u);
+    }
+    EXPECT_EQ(timingOut.GetTimeoutMax(), 20);
+    // Nothing was asked of the logger.
+    EXPECT_TRUE(sim_->RequestTexts().empty());
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+} // namespace
