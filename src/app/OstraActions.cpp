@@ -145,7 +145,10 @@ void coOstraActions::ModemConnectExecute()
             ModemStatusExecute();
             return;
         }
+        // The connect failed or was cancelled: the worker ends, also when the unit's announcement
+        // came just as the wait ended (then there is no handshake left to cancel).
         connection_->Cancel();
+        connection_->Terminate();
         const int code = connection_->WaitFor();
         const bool retry = result != mrCancel && code != TModemConnection::rcOpenFailed &&
                            PopupRetryCancel(LoadStr(10167)) != mrCancel;

@@ -7,10 +7,13 @@
 #include "ostra-sim/Simulator.h"
 #include "ostra/ModemStatus.h"
 #include "ostra/ModemTime.h"
+#include "ostra/OstraSettings.h"
+#include "ostra/PowerProfile.h"
 #include "ostra/SimLink.h"
 #include "platform/Strings.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 
 #include <chrono>
 #include <thread>
@@ -25,10 +28,14 @@ protected:
         dlgProgress = &progress_;
         dlgModemStatus = &status_;
         dlgModemTime = &time_;
+        dlgPowerProfile = &powerProfile_;
+        dlgOstraSettings = &settings_;
     }
     ~OstraActionTest() override
     {
         form_.reset();
+        dlgOstraSettings = nullptr;
+        dlgPowerProfile = nullptr;
         dlgModemTime = nullptr;
         dlgModemStatus = nullptr;
         dlgProgress = nullptr;
@@ -100,6 +107,8 @@ protected:
     TdlgProgress progress_;
     TdlgModemStatus status_;
     TdlgModemTime time_;
+    TdlgPowerProfile powerProfile_;
+    TdlgOstraSettings settings_{&powerProfile_};
     std::unique_ptr<ostrasim::Simulator> sim_;
     std::unique_ptr<TMainForm> form_;
 };
@@ -210,6 +219,26 @@ TEST_F(OstraActionTest, SendSettingsAsksItsQuestionsInOrderAndNoSendsNothing)
               LoadStr(10194) + LoadStr(10197) + QStringLiteral("\r\n") + LoadStr(10196));
     EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10207) + LoadStr(10196));
     EXPECT_FALSE(Sent("S"));
+}
+
+TEST_F(OstraActionTest, SendSettingsAsksAboutAMissingPinAndTheUnitsPhoneNumber)
+{
+    ostrasim::SimulatorConfig config = Unit("1.0.9");
+    config.unit.pinState = 1;   // the SIM card wants its PIN
+    TMainForm& form = StartUnit(config);
+    Connect();
+    form.Model.TimeSyncSchedule.MinuteMask = 1;
+    settings_.Edit("edGSMPincode")->clear();
+    PopupRecorder popups({mrYes, mrYes});
+    Action(form, "ModemSendSettings")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 3u);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10146) + LoadStr(10041));
+    EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10208) + LoadStr(10196));
+    EXPECT_EQ(popups.Requests()[2].Text, LoadStr(10144));
+    // Yes sends the time synchronisation switched off.
+    EXPECT_EQ(form.Model.TimeSyncSchedule.MinuteMask, 0u);
+    EXPECT_EQ(sim_->Unit().Stored("612"), "02fff7fffffff7f0000010000000000000000");
+    EXPECT_EQ(sim_->Unit().Stored("00"), "");
 }
 
 TEST_F(OstraActionTest, StartAndStopOperating)
