@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QShowEvent>
 
 namespace {
 
@@ -71,7 +72,9 @@ std::optional<sAppFolders> TdlgAppSettings::Execute(const sAppFolders& folders)
 
 void TdlgAppSettings::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // The window system shows the dialog again when it is restored from minimised: no new showing.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

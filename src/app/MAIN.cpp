@@ -11,13 +11,18 @@
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ScreenFit.h"
+#include "app/SettingsReport.h"
 #include "app/ToolIcons.h"
 #include "app/about.h"
+#include "ostra/ModemStatus.h"
+#include "ostra/ModemTime.h"
 #include "comm/CommThread.h"
+#include "controls/CurrentPrinter.h"
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "controls/ProgramIcon.h"
+#include "controls/ReportTags.h"
 #include "controls/ShellOpen.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
@@ -50,6 +55,8 @@ TMainForm* MainForm = nullptr;
 TdlgProgress* dlgProgress = nullptr;
 TdlgPowerProfile* dlgPowerProfile = nullptr;
 TdlgOstraSettings* dlgOstraSettings = nullptr;
+TdlgModemTime* dlgModemTime = nullptr;
+TdlgModemStatus* dlgModemStatus = nullptr;
 
 void LoadMainUnitTexts()
 {
@@ -78,17 +85,6 @@ private:
 const QStringList& TMainForm::NotBuiltActions()
 {
     static const QStringList names = {
-        QStringLiteral("FilePrintSetup1"),
-        QStringLiteral("FilePreview1"),
-        QStringLiteral("FilePrint1"),
-        QStringLiteral("ModemConnect"),
-        QStringLiteral("ModemDisconnect"),
-        QStringLiteral("ModemStatus"),
-        QStringLiteral("ModemSetTime"),
-        QStringLiteral("ModemRetrieveSettings"),
-        QStringLiteral("ModemSendSettings"),
-        QStringLiteral("ModemStartOperating"),
-        QStringLiteral("ModemStopOperating"),
     };
     return names;
 }
@@ -106,6 +102,8 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
     for (size_t i = 0; i < SimPinStateText.size(); ++i)
         SimPinStateText[i] = LoadStr(pinTexts[i]);
     Config.PrintTimeFormat = LoadStr(10182);
+    SettingsReport = std::make_unique<coSettingsReport>(Model, Document.Unit, Config.PrintTimeFormat);
+    SettingsReport->TemplateFolder = ReportTemplateFolder(programPath_);
 
     ui->HiddenSeparator->setSeparator(true);
     ui->menuDatalogger->menuAction()->setVisible(false);
@@ -252,6 +250,19 @@ void TMainForm::ConnectActions()
     connect(ui->SettingsTellur, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsTellurExecute(); });
     connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
+    connect(ui->FilePrintSetup1, &QAction::triggered, this, [this] { PrinterSetup(this); });
+    connect(ui->FilePreview1, &QAction::triggered, this, [this] { SettingsReport->FilePreview1Execute(); });
+    connect(ui->FilePrint1, &QAction::triggered, this, [this] { SettingsReport->FilePrint1Execute(); });
+    connect(ui->ModemConnect, &QAction::triggered, this, [this] { OstraActions.ModemConnectExecute(); });
+    connect(ui->ModemDisconnect, &QAction::triggered, this, [this] { OstraActions.ModemDisconnectExecute(); });
+    connect(ui->ModemStatus, &QAction::triggered, this, [this] { OstraActions.ModemStatusExecute(); });
+    connect(ui->ModemSetTime, &QAction::triggered, this, [this] { OstraActions.ModemSetTimeExecute(); });
+    connect(ui->ModemRetrieveSettings, &QAction::triggered, this,
+            [this] { OstraActions.ModemRetrieveSettingsExecute(); });
+    connect(ui->ModemSendSettings, &QAction::triggered, this, [this] { OstraActions.ModemSendSettingsExecute(); });
+    connect(ui->ModemStartOperating, &QAction::triggered, this,
+            [this] { OstraActions.ModemStartOperatingExecute(); });
+    connect(ui->ModemStopOperating, &QAction::triggered, this, [this] { OstraActions.ModemStopOperatingExecute(); });
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     // The usual key for closing a child window, on every platform.
     auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
@@ -501,8 +512,8 @@ void TMainForm::QueryClose(QObject* Sender, bool& CanClose, bool Closing)
 
 void TMainForm::ModemDisconnectExecute(QObject* Sender)
 {
-    // The Ostra connection is not part of the program yet; there is never one to end.
     Q_UNUSED(Sender);
+    OstraActions.ModemDisconnectExecute();
 }
 
 void TMainForm::SetModified()
@@ -767,6 +778,21 @@ void TMainForm::cboxCommPortLoggerDropDown()
 void TMainForm::cboxCommPortChange()
 {
     SetActionEnabled(ui->ModemConnect, !cboxCommPort->currentText().isEmpty());
+}
+
+QString TMainForm::OstraPortName() const
+{
+    return cboxCommPort->currentText();
+}
+
+void TMainForm::EnableOstraPortList(bool enable)
+{
+    cboxCommPort->setEnabled(enable);
+}
+
+QAction* TMainForm::Action(const char* name) const
+{
+    return findChild<QAction*>(QLatin1String(name));
 }
 
 QString TMainForm::LoggerPortName() const

@@ -5,6 +5,7 @@
 #include "controls/ModalResult.h"
 #include "controls/Popupmsg.h"
 #include "controls/Progress.h"
+#include "ostra/ModemConnection.h"
 #include "platform/Cp1252.h"
 #include "platform/FileText.h"
 #include "platform/Strings.h"
@@ -118,6 +119,11 @@ void coTellurActions::TellurConnect()
     if (port.isEmpty())
         return;
     session_ = std::make_unique<coTellur>();
+    // Only the logger's worker drives the progress dialog while the connection exists.
+    if (TModemConnection* ostra = form_.Connection) {
+        ostraListener_ = ostra->GetProgress();
+        ostra->AttachProgress(nullptr);
+    }
     if (timing_)
         session_->SetTiming(timing_);
     const sTellurLinkSettings link = LinkSettingsOf(form_.Config);
@@ -180,6 +186,9 @@ void coTellurActions::DeleteSession()
     session_->Terminate();
     session_->WaitFor();
     session_.reset();
+    if (TModemConnection* ostra = form_.Connection)
+        ostra->AttachProgress(ostraListener_);
+    ostraListener_ = nullptr;
 }
 
 // ---- Stop

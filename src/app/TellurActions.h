@@ -2,7 +2,8 @@
 // TellurConnect makes a connection object (coTellur) on the logger port, every operation is waited
 // for in the progress dialog, the outcome is told in a message box, and TellurDisconnect deletes the
 // connection again (after switching an upload's faster line back to 9600 baud). No connection
-// outlives an action.
+// outlives an action. While it exists, an open Ostra connection is detached from the progress
+// dialog and attached again when it is deleted.
 //
 // The actions here are Stop and the two uploads (new data, selected data), which open one data
 // window per uploaded data set. An upload that ends without completing keeps the readings that
@@ -73,6 +74,8 @@ private:
     TMainForm& form_;
     std::unique_ptr<coTellur> session_;
     coTellur::ciTiming* timing_ = nullptr;
+    // The listener the Ostra connection reported to before the logger connection was made.
+    ciProgress* ostraListener_ = nullptr;
     std::unique_ptr<TdlgUploadSelected> dlgUploadSelected_;
 };
 

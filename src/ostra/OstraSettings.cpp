@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QShowEvent>
 
 namespace {
 
@@ -110,7 +111,9 @@ void TdlgOstraSettings::FormCreate()
 void TdlgOstraSettings::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // The window system shows the dialog again when it is restored from minimised: no new showing.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TdlgOstraSettings::FormShow()

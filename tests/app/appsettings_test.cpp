@@ -116,6 +116,21 @@ TEST_F(AppSettingsDialog, OkWithAnotherLanguageStoresItForTheNextStart)
     EXPECT_EQ(Stored(), std::nullopt);
 }
 
+TEST_F(AppSettingsDialog, RestoringTheMinimisedDialogKeepsTheLanguageChosen)
+{
+    TdlgAppSettings dialog(*localization_, program_);
+    WhenModal<TdlgAppSettings>([](TdlgAppSettings& shown) {
+        auto* languages = shown.findChild<QComboBox*>("cboxLanguages");
+        languages->setCurrentIndex(languages->findText("German (Germany)"));
+        shown.setWindowState(Qt::WindowMinimized);
+        shown.setWindowState(Qt::WindowNoState);
+        EXPECT_EQ(languages->currentText(), "German (Germany)");
+        shown.findChild<QPushButton*>("btnOK")->click();
+    });
+    ASSERT_TRUE(dialog.Execute(stored_));
+    EXPECT_EQ(Stored(), std::optional<QString>("DEU"));
+}
+
 TEST_F(AppSettingsDialog, CancelEscapeAndCloseBoxChangeNothing)
 {
     const std::function<void(TdlgAppSettings&)> ways[] = {

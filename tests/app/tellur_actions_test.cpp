@@ -6,6 +6,7 @@
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "controls/PrintPreview.h"
+#include "ostra/ModemConnection.h"
 #include "platform/FileText.h"
 #include "platform/Strings.h"
 #include "tellurui/TellurControl.h"
@@ -17,7 +18,12 @@
 #include <QPrinter>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,14 +78,18 @@ TEST_F(UploadNew, TwoProbesOpenTwoUnsavedWindowsProbeOneFirstAndMoveTheReadMark)
 
 TEST_F(UploadNew, OnlyProbeTwoLoggedOpensOneWindow)
 {
-    StartLogger(WithReadings(3, {false, true}));
+    tellursim::SimulatorConfig config = WithReadings(3, {false, true});
+    // The serial number becomes the proposed file name: it names no other folder.
+    config.logger.probes[1].serial = "../P/2";
+    StartLogger(config);
     auto form = LoggerForm();
     PopupRecorder popups;
     Action(*form, "LoggerUploadNew")->trigger();
 
     const std::vector<TMDIChild*> windows = DataWindows(*form);
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows[0]->windowTitle(), "P-1002-from-2024-03-01-0000-to-2024-03-01-0030.acd");
+    EXPECT_EQ(windows[0]->windowTitle(), "___P_2-from-2024-03-01-0000-to-2024-03-01-0030.acd");
+    EXPECT_EQ(windows[0]->Data->Probe.SerialNo, "../P/2");
     ExpectReadings(*windows[0], Held(*sim_), 1);
     ASSERT_EQ(popups.Requests().size(), 1u);
     EXPECT_EQ(popups.Requests()[0].Text, "There are 3 new measurement(s) uploaded from the logger");
@@ -270,11 +280,17 @@ TEST_F(LoggerLink, PortThatCannotBeOpenedIsNamedWithTheSystemsReasonAndNoRetry)
     QFile file(notALine);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
+    // A line that another program holds.
+    StartLogger(WithReadings(0));
+    const int held = ::open(sim_->DevicePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     const struct {
         QString Port;
         const char* Reason;
     } cases[] = {{"/dev/tarvos-no-such-port", "No such file or directory"},
-                 {notALine, "Inappropriate ioctl for device"}};
+                 {notALine, "Inappropriate ioctl for device"},
+                 {LoggerPath(), "Resource temporarily unavailable"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Port.toStdString());
         auto form = MakeForm({c.Port});
@@ -288,6 +304,7 @@ TEST_F(LoggerLink, PortThatCannotBeOpenedIsNamedWithTheSystemsReasonAndNoRetry)
                   (TextWithFileName(10049, c.Port) + "\r\n" + c.Reason).toStdString());
         EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
     }
+    ::close(held);
 }
 
 TEST_F(LoggerLink, StopTellsTheUserToStartTheLoggerAgain)
@@ -459,6 +476,82 @@ TEST_F(ControlPanel, StatusReadsTheLoggerFirstAndShowsItsReportWithoutThePanel)
     EXPECT_FALSE(title.isEmpty());
     // No warning about another logger.
     EXPECT_TRUE(popups.Requests().empty());
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// An Ostra connection that is open stays out of the progress dialog while a logger action runs,
+// also when the logger connection fails.
+TEST_F(LoggerLink, OstraConnectionIsDetachedWhileALoggerActionRuns)
+{
+    StartLogger(WithReadings(2));
+    coProgress ostraListener(dlgProgress);
+    TModemConnection ostra;
+    ostra.AttachProgress(&ostraListener);
+    for (const QString& port : {LoggerPath(), QStringLiteral("/dev/tarvos-no-such-port")}) {
+        SCOPED_TRACE(port.toStdString());
+        auto form = MakeForm({port});
+        form->Connection = &ostra;
+        std::vector<ciProgress*> duringWaits;
+        QTimer watch;
+        watch.setInterval(2);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (progress_.IsWaiting())
+                duringWaits.push_back(ostra.GetProgress());
+        });
+        watch.start();
+        PopupRecorder popups;
+        Action(*form, "LoggerStop")->trigger();
+        form->Connection = nullptr;
+        // The wait of a port that fails to open may end before anyone looks.
+        if (port == LoggerPath()) {
+            ASSERT_FALSE(duringWaits.empty());
+        }
+        EXPECT_EQ(std::count(duringWaits.begin(), duringWaits.end(), nullptr), long(duringWaits.size()));
+        EXPECT_EQ(ostra.GetProgress(), &ostraListener);
+        EXPECT_EQ(popups.Requests().size(), 1u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A progress dialog whose every wait times out at once, before any report of the worker arrives.
+class TimingOutProgress : public TdlgProgress {
+public:
+    int exec() override
+    {
+        ++Waits;
+        return mrAbort;
+    }
+    int Waits = 0;
+};
+
+// A connect that times out while the port is still being opened (a worker that has not finished)
+// offers Retry, which waits again with the short time-out; nothing waits without end.
+TEST_F(LoggerLink, ConnectThatTimesOutOffersRetryAndEndsBounded)
+{
+    StartLogger(WithReadings(1));
+    auto form = LoggerForm();
+    TimingOutProgress timingOut;
+    dlgProgress = &timingOut;
+    PopupRecorder popups({mrRetry, mrCancel});
+    Action(*form, "LoggerStop")->trigger();
+    dlgProgress = &progress_;
+
+    EXPECT_EQ(timingOut.Waits, 2);
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    for (const sPopupRequest& box : popups.Requests()) {
+        EXPECT_EQ(box.Text, LoadStr(10166));
+        EXPECT_EQ(box.Buttons.size(), 2u);
+    }
+    EXPECT_EQ(timingOut.GetTimeoutMax(), 20);
+    // Nothing was asked of the logger.
+    EXPECT_TRUE(sim_->RequestTexts().empty());
     EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
 }
 

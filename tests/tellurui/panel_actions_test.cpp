@@ -112,7 +112,10 @@ TEST_F(PanelTest, StartTimeAndClockChoices)
             EXPECT_EQ(start.ClockTime, c.absolute ? MakeLocalTime(2024, 10, 30, 9, 5, 33) : 0);
         }
     }
-    EXPECT_EQ(MakeLocalTime(2024, 4, 12, 14, 37, 0), 1712925420); // 12:37 UTC: summer time
+    // Each a local time of its own date, whatever the date today: 12:37 UTC in summer time, 08:05:33
+    // UTC in winter time.
+    EXPECT_EQ(MakeLocalTime(2024, 4, 12, 14, 37, 0), 1712925420);
+    EXPECT_EQ(MakeLocalTime(2024, 10, 30, 9, 5, 33), 1730275533);
 }
 
 TEST_F(PanelTest, TheNewClockPickersRunUnlessAFixedTimeIsChosen)
@@ -312,6 +315,25 @@ TEST_F(PanelTest, CheckOpensTheMeasurementCheckOnTheFormsSetup)
     EXPECT_EQ(check->Session, &session_);
     EXPECT_EQ(session_.ProbeSet.Probe2.TagNo, "T7");
     EXPECT_EQ(Caption("lblLoggerDatasets"), "1");
+}
+
+TEST_F(PanelTest, ReadMarkerSetsTheMarkAndShowsTheLoggersMark)
+{
+    Show();
+    const QDateTime mark(QDate(2024, 3, 4), QTime(8, 15, 40));
+    Child<QDateTimeEdit>("dtpMarkDate")->setDateTime(mark);
+    Child<QDateTimeEdit>("dtpMarkTime")->setDateTime(mark);
+    runner_.Then(Op::SetReadMark, lrDone, [](coTellur& s) { s.Mark.MarkTime = 1709536500; }); // 08:15 CET
+    panel_.btnMarkClick();
+    EXPECT_EQ(session_.Read.MarkTime, MakeLocalTime(2024, 3, 4, 8, 15, 0));
+    EXPECT_EQ(runner_.Operations(), (std::vector<Op>{Op::SetReadMark, Op::CheckLogger}));
+    EXPECT_EQ(Child<QDateTimeEdit>("dtpMarkTime")->dateTime(), QDateTime(QDate(2024, 3, 4), QTime(8, 15, 0)));
+
+    // A failed mark leaves the pickers as they are.
+    runner_.Then(Op::SetReadMark, lrFailed);
+    Child<QDateTimeEdit>("dtpMarkTime")->setDateTime(mark);
+    panel_.btnMarkClick();
+    EXPECT_EQ(Child<QDateTimeEdit>("dtpMarkTime")->dateTime(), mark);
 }
 
 } // namespace

@@ -158,6 +158,20 @@ TEST_F(SettingsDialog, ChangeTestSeesEditsChecksAndSchedulesOnly)
     }
 }
 
+TEST_F(SettingsDialog, RestoringTheMinimisedDialogIsNoNewShowing)
+{
+    // The window system hides and shows the dialog again around a minimised state; what the user
+    // changed before stays a change, and a secret asked for stays shown.
+    dialog.show();
+    Check("cbSMSReceiverEnable2")->click();
+    Check("cbShowPincode")->click();
+    dialog.setWindowState(Qt::WindowMinimized);
+    dialog.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(Check("cbShowPincode")->isChecked());
+    Button("btnOK")->click();
+    EXPECT_TRUE(dialog.Modified);
+}
+
 TEST_F(SettingsDialog, PowerUpQueriesNeedAnEnabledReceiver)
 {
     struct Case {
