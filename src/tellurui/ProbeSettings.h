@@ -97,6 +97,8 @@ private:
     void FillLists();
     // The first field whose value Save refuses, with its message; none when every field is valid.
     bool CheckProbe(QWidget*& field, int& messageId) const;
+    // Writes EditProbe as fileName, making the probe folder first when it does not exist yet.
+    bool WriteIntoProbeFolder(const QString& fileName) const;
 
     std::unique_ptr<Ui::TdlgProbeSettings> ui;
     TGDEDrawLabel* TGDELabelDefault;
