@@ -43,6 +43,23 @@ function(tarvos_include_root folder target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# The moc/uic step of a target runs again when its list of sources changed. A form or source file
+# that arrives in a folder (found by the CONFIGURE_DEPENDS glob) is otherwise not seen by an existing
+# build folder, and the include of its generated header fails: the step's stamp is removed here, at
+# the configure run the new file causes.
+function(tarvos_autogen_follows_sources target)
+  string(SHA1 sources_hash "${ARGN}")
+  set(record ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen_sources.sha1)
+  set(recorded "")
+  if(EXISTS ${record})
+    file(READ ${record} recorded)
+  endif()
+  if(NOT recorded STREQUAL sources_hash)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${record} "${sources_hash}")
+  endif()
+endfunction()
+
 # tarvos_library(<folder> [WIDGETS] DEPS <libs...>)
 # One static library per source folder, named tarvos_<folder>; its sources are the folder's files.
 # It sees only its own folder and the folders of the tarvos_ libraries in DEPS (tarvos_include_root).
@@ -56,6 +73,7 @@ function(tarvos_library folder)
   target_compile_options(${target} PRIVATE ${TARVOS_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  tarvos_autogen_follows_sources(${target} ${sources})
   if(ARG_WIDGETS)
     set_target_properties(${target} PROPERTIES AUTOUIC ON
       AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
@@ -81,6 +99,7 @@ function(tarvos_test folder)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} tarvos_test_support)
   endif()
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  tarvos_autogen_follows_sources(${target} ${sources})
   target_compile_definitions(${target} PRIVATE
     TARVOS_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TARVOS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -1,6 +1,7 @@
-// Opening an ACD file of 100,000 readings into a data window, from the File menu's action up to the
-// first painted grid, and the scan that sets the widths of the time and status columns afterwards.
-// Runs on Qt's offscreen platform.
+// Opening an ACD file of 1,000,000 readings (TARVOS_BENCH_READINGS changes that) into a data window,
+// from the File menu's action (the command line's open is the same) up to the first painted grid and
+// on to a grid scrolled to its last reading, and the scan that sets the widths of the columns
+// afterwards. Runs on Qt's offscreen platform.
 #include "data/Localization.h"
 #include "data/Logger.h"
 #include "platform/Languages.h"
@@ -17,11 +18,19 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
 
-constexpr int kReadings = 100000;
+int ReadingCount()
+{
+    const char* text = std::getenv("TARVOS_BENCH_READINGS");
+    const int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : 1000000;
+}
+
+const int kReadings = ReadingCount();
 
 // A main window stand-in: shows each data window as a window of its own.
 class BenchHost : public ciDataWindowHost {
@@ -88,17 +97,23 @@ const AcdFile& TheFile()
     return file;
 }
 
-// Runs the event loop until the grid of the host's window has been painted.
-bool WaitUntilPainted(BenchHost& host)
+// Runs action, then the event loop until the grid of the host's window has been painted.
+bool PaintedAfter(BenchHost& host, const std::function<void()>& action)
 {
     if (!host.Window)
         return false;
     PaintCounter counter;
     host.Window->Grid()->viewport()->installEventFilter(&counter);
+    action();
     for (int round = 0; round < 10000 && counter.Paints == 0; ++round)
         QApplication::processEvents();
     host.Window->Grid()->viewport()->removeEventFilter(&counter);
     return counter.Paints > 0 && host.Window->Grid()->model()->rowCount() == kReadings;
+}
+
+bool WaitUntilPainted(BenchHost& host)
+{
+    return PaintedAfter(host, [] {});
 }
 
 // Opens the file into a window as the File menu's action does, up to the painted grid.
@@ -113,7 +128,8 @@ void CloseWindow(BenchHost& host)
     delete host.Window.data();
 }
 
-void BM_OpenAcdToFirstPaintedGrid(benchmark::State& state)
+// Argument 0: up to the first painted grid; 1: on to the grid scrolled to the last reading.
+void BM_OpenAcd(benchmark::State& state)
 {
     if (TheFile().Path.isEmpty()) {
         state.SkipWithError("the ACD file was not written");
@@ -122,7 +138,10 @@ void BM_OpenAcdToFirstPaintedGrid(benchmark::State& state)
     BenchHost host;
     coDataWindows windows(host);
     for (auto _ : state) {
-        if (!OpenUntilPainted(host, windows))
+        bool painted = OpenUntilPainted(host, windows);
+        if (painted && state.range(0) == 1)
+            painted = PaintedAfter(host, [&host] { host.Window->Grid()->scrollToBottom(); });
+        if (!painted)
             state.SkipWithError("the grid was not painted");
         state.PauseTiming();
         CloseWindow(host);
@@ -130,7 +149,7 @@ void BM_OpenAcdToFirstPaintedGrid(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kReadings);
 }
-BENCHMARK(BM_OpenAcdToFirstPaintedGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAcd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The window's own share: a data set already read, up to the painted grid.
 void BM_DataWindowOfAReadDataSet(benchmark::State& state)

@@ -13,6 +13,8 @@
 #include "app/ScreenFit.h"
 #include "app/ToolIcons.h"
 #include "app/about.h"
+#include "ostra/ModemStatus.h"
+#include "ostra/ModemTime.h"
 #include "comm/CommThread.h"
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
@@ -50,6 +52,8 @@ TMainForm* MainForm = nullptr;
 TdlgProgress* dlgProgress = nullptr;
 TdlgPowerProfile* dlgPowerProfile = nullptr;
 TdlgOstraSettings* dlgOstraSettings = nullptr;
+TdlgModemTime* dlgModemTime = nullptr;
+TdlgModemStatus* dlgModemStatus = nullptr;
 
 void LoadMainUnitTexts()
 {
@@ -81,14 +85,6 @@ const QStringList& TMainForm::NotBuiltActions()
         QStringLiteral("FilePrintSetup1"),
         QStringLiteral("FilePreview1"),
         QStringLiteral("FilePrint1"),
-        QStringLiteral("ModemConnect"),
-        QStringLiteral("ModemDisconnect"),
-        QStringLiteral("ModemStatus"),
-        QStringLiteral("ModemSetTime"),
-        QStringLiteral("ModemRetrieveSettings"),
-        QStringLiteral("ModemSendSettings"),
-        QStringLiteral("ModemStartOperating"),
-        QStringLiteral("ModemStopOperating"),
     };
     return names;
 }
@@ -252,6 +248,16 @@ void TMainForm::ConnectActions()
     connect(ui->SettingsTellur, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsTellurExecute(); });
     connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
+    connect(ui->ModemConnect, &QAction::triggered, this, [this] { OstraActions.ModemConnectExecute(); });
+    connect(ui->ModemDisconnect, &QAction::triggered, this, [this] { OstraActions.ModemDisconnectExecute(); });
+    connect(ui->ModemStatus, &QAction::triggered, this, [this] { OstraActions.ModemStatusExecute(); });
+    connect(ui->ModemSetTime, &QAction::triggered, this, [this] { OstraActions.ModemSetTimeExecute(); });
+    connect(ui->ModemRetrieveSettings, &QAction::triggered, this,
+            [this] { OstraActions.ModemRetrieveSettingsExecute(); });
+    connect(ui->ModemSendSettings, &QAction::triggered, this, [this] { OstraActions.ModemSendSettingsExecute(); });
+    connect(ui->ModemStartOperating, &QAction::triggered, this,
+            [this] { OstraActions.ModemStartOperatingExecute(); });
+    connect(ui->ModemStopOperating, &QAction::triggered, this, [this] { OstraActions.ModemStopOperatingExecute(); });
     connect(ui->FileClose1, &QAction::triggered, ui->MdiArea, &QMdiArea::closeActiveSubWindow);
     // The usual key for closing a child window, on every platform.
     auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
@@ -501,8 +507,8 @@ void TMainForm::QueryClose(QObject* Sender, bool& CanClose, bool Closing)
 
 void TMainForm::ModemDisconnectExecute(QObject* Sender)
 {
-    // The Ostra connection is not part of the program yet; there is never one to end.
     Q_UNUSED(Sender);
+    OstraActions.ModemDisconnectExecute();
 }
 
 void TMainForm::SetModified()
@@ -767,6 +773,21 @@ void TMainForm::cboxCommPortLoggerDropDown()
 void TMainForm::cboxCommPortChange()
 {
     SetActionEnabled(ui->ModemConnect, !cboxCommPort->currentText().isEmpty());
+}
+
+QString TMainForm::OstraPortName() const
+{
+    return cboxCommPort->currentText();
+}
+
+void TMainForm::EnableOstraPortList(bool enable)
+{
+    cboxCommPort->setEnabled(enable);
+}
+
+QAction* TMainForm::Action(const char* name) const
+{
+    return findChild<QAction*>(QLatin1String(name));
 }
 
 QString TMainForm::LoggerPortName() const

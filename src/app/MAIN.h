@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/LoggerPanelActions.h"
+#include "app/OstraActions.h"
 #include "app/SettingsDocument.h"
 #include "app/SettingsModel.h"
 #include "app/SysConfig.h"
@@ -33,6 +34,8 @@ class TGDEDrawLabel;
 class TGDELabel;
 class TMDIChild;
 class TPortComboBox;
+class TdlgModemStatus;
+class TdlgModemTime;
 class TdlgOstraSettings;
 class TdlgPowerProfile;
 class TdlgProgress;
@@ -45,6 +48,9 @@ extern TdlgProgress* dlgProgress;
 // progress dialog and kept until the program ends.
 extern TdlgPowerProfile* dlgPowerProfile;
 extern TdlgOstraSettings* dlgOstraSettings;
+// The Ostra time and status dialogs, created by the program start and kept until the program ends.
+extern TdlgModemTime* dlgModemTime;
+extern TdlgModemStatus* dlgModemStatus;
 
 // The weekday names, index 0 Sunday to 6 Saturday; loaded by LoadMainUnitTexts.
 extern std::array<QString, 7> WeekdayNames;
@@ -120,6 +126,12 @@ public:
     // The logger port chosen in the tool bar's list; empty when the list is.
     QString LoggerPortName() const;
 
+    // The Ostra port chosen in the tool bar's list; empty when the list is. The list is disabled
+    // while a connection is open.
+    QString OstraPortName() const;
+    void EnableOstraPortList(bool enable);
+    // The action of that name.
+    QAction* Action(const char* name) const;
     // The text of status-bar panel 0-4.
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
@@ -131,7 +143,7 @@ public:
     sSysConfig Config;
     // The state of the open settings document and the probe file dialogs.
     int ProbeOpenResult = 0;
-    TModemConnection* Connection = nullptr;  // the open Ostra connection, none while disconnected
+    TModemConnection* Connection = nullptr;  // the open Ostra connection (OstraActions), none while disconnected
     coProgress Progress{dlgProgress};
     // The settings of the Ostra unit, and the document they are kept in (its path, Modified, the
     // unit record, File Open/Save/Save As).
@@ -143,6 +155,8 @@ public:
     // The logger menu's actions and the logger settings; they use Progress and DataWindows.
     coTellurActions TellurActions{*this};
     coLoggerPanelActions LoggerPanelActions{*this};
+    // The Ostra menu's actions and command lists; they set Connection.
+    coOstraActions OstraActions{*this};
 
 protected:
     bool event(QEvent* event) override;

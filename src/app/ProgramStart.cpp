@@ -7,6 +7,8 @@
 #include "controls/PrintPreview.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
+#include "ostra/ModemStatus.h"
+#include "ostra/ModemTime.h"
 #include "ostra/OstraSettings.h"
 #include "ostra/PowerProfile.h"
 #include "platform/ProgramPath.h"
@@ -67,15 +69,21 @@ int RunProgram(QApplication& app)
     dlgProgress = progress.get();
     auto printPreview = std::make_unique<TdlgPrintPreview>(&mainForm);
     dlgPrintPreview = printPreview.get();
+    auto modemTime = std::make_unique<TdlgModemTime>(&mainForm);
+    dlgModemTime = modemTime.get();
     auto powerProfile = std::make_unique<TdlgPowerProfile>(&mainForm);
     dlgPowerProfile = powerProfile.get();
+    auto modemStatus = std::make_unique<TdlgModemStatus>(&mainForm);
+    dlgModemStatus = modemStatus.get();
     auto ostraSettings = std::make_unique<TdlgOstraSettings>(dlgPowerProfile, &mainForm);
     dlgOstraSettings = ostraSettings.get();
     struct sFormsEnd {
         ~sFormsEnd()
         {
             dlgOstraSettings = nullptr;
+            dlgModemStatus = nullptr;
             dlgPowerProfile = nullptr;
+            dlgModemTime = nullptr;
             dlgPrintPreview = nullptr;
             dlgProgress = nullptr;
         }

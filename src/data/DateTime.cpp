@@ -4,21 +4,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double kMillisecondsPerDay = 86400000.0;
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-constexpr long long DaysFromCivil(long long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
 void CivilFromDays(long long z, int& year, int& month, int& day)
 {
     z += 719468;
@@ -31,6 +16,10 @@ void CivilFromDays(long long z, int& year, int& month, int& day)
     month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
 }
+
+namespace {
+
+constexpr double kMillisecondsPerDay = 86400000.0;
 
 // Known when the program is built, so that date-times made while globals are set up are right too.
 constexpr long long kEpochDays = DaysFromCivil(1899, 12, 30);

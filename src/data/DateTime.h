@@ -17,6 +17,21 @@ struct sDateTimeFields {
     int Millisecond = 0;
 };
 
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm); a day beyond the
+// month's last counts on into the next month.
+constexpr long long DaysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// The date of a day counted from 1970-01-01.
+void CivilFromDays(long long days, int& year, int& month, int& day);
+
 // The date-time of a calendar date and time of day (no checks beyond what the arithmetic needs).
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0);
 

@@ -1,5 +1,7 @@
 #include "data/LocalTime.h"
 
+#include "data/DateTime.h"
+
 #include <algorithm>
 
 std::optional<std::tm> LocalTime(std::time_t t)
@@ -37,17 +39,6 @@ namespace {
 constexpr std::time_t kHour = 3600;
 constexpr std::time_t kDay = 86400;
 
-// The offset from UTC and the daylight-saving flag at t.
-bool OffsetAt(std::time_t t, long& offset, int& dst)
-{
-    std::tm local{};
-    if (!localtime_r(&t, &local))
-        return false;
-    offset = local.tm_gmtoff;
-    dst = local.tm_isdst;
-    return true;
-}
-
 } // namespace
 
 coLocalTimes::coLocalTimes()
@@ -55,50 +46,62 @@ coLocalTimes::coLocalTimes()
     tzset();
 }
 
-coLocalTimes::sHour coLocalTimes::RegularHour(std::time_t start)
+// The offset at t, and the same a day before and a day after: no change of the clock in between.
+// The stretch keeps three hours from either end, so that no time in it also names a time beyond.
+coLocalTimes::sStretch coLocalTimes::StretchAround(std::time_t t)
 {
-    sHour hour;
-    if (start < kDay || !localtime_r(&start, &hour.local) || hour.local.tm_year < 70 || hour.local.tm_min != 0 ||
-        hour.local.tm_sec != 0)
-        return hour;
-    // The same offset a day before and a day after: no change of the clock in between.
-    long offset = 0, before = 0, after = 0;
-    int dst = 0, dstBefore = 0, dstAfter = 0;
-    if (!OffsetAt(start, offset, dst) || !OffsetAt(start - kDay, before, dstBefore) ||
-        !OffsetAt(start + kHour + kDay, after, dstAfter))
-        return hour;
-    hour.valid = before == offset && after == offset && dstBefore == dst && dstAfter == dst;
-    hour.start = start;
-    return hour;
+    sStretch stretch;
+    std::tm before{};
+    std::tm after{};
+    const std::time_t earlier = t - kDay;
+    const std::time_t later = t + kDay;
+    if (t < kDay || !localtime_r(&t, &stretch.local) || !localtime_r(&earlier, &before) ||
+        !localtime_r(&later, &after))
+        return stretch;
+    stretch.valid = before.tm_gmtoff == stretch.local.tm_gmtoff && after.tm_gmtoff == stretch.local.tm_gmtoff &&
+                    before.tm_isdst == stretch.local.tm_isdst && after.tm_isdst == stretch.local.tm_isdst;
+    stretch.from = std::max<std::time_t>(t - kDay + 3 * kHour, 0);
+    stretch.to = t + kDay - 3 * kHour;
+    return stretch;
 }
 
 std::time_t coLocalTimes::Make(int year, int month, int day, int hour, int minute)
 {
-    const int key[4] = {year, month, day, hour};
-    const bool sameHour = madeKeyValid_ && key[0] == madeKey_[0] && key[1] == madeKey_[1] &&
-                          key[2] == madeKey_[2] && key[3] == madeKey_[3];
-    if (sameHour && made_.valid && minute >= 0 && minute < 60)
-        return made_.start + 60 * static_cast<std::time_t>(minute);
+    const bool inRange = month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour < 24 &&
+                         minute >= 0 && minute < 60;
+    if (made_.valid && inRange) {
+        const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+        const std::time_t t = days * kDay + hour * kHour + minute * 60 - made_.local.tm_gmtoff;
+        if (t >= made_.from && t <= made_.to)
+            return t;
+    }
     const std::time_t t = MakeLocalTime(year, month, day, hour, minute, 0);
-    std::copy(key, key + 4, madeKey_);
-    madeKeyValid_ = true;
-    made_ = t >= 0 && minute >= 0 && minute < 60 ? RegularHour(t - 60 * static_cast<std::time_t>(minute)) : sHour{};
+    made_ = t >= 0 ? StretchAround(t) : sStretch{};
     return t;
 }
 
 std::optional<std::tm> coLocalTimes::Local(std::time_t t)
 {
-    if (!(local_.valid && t >= local_.start && t < local_.start + kHour)) {
-        const std::optional<std::tm> local = LocalTime(t);
-        if (!local)
+    const std::time_t seconds = t + local_.local.tm_gmtoff;
+    if (local_.valid && t >= local_.from && t <= local_.to && seconds >= 0) {
+        const long long days = seconds / kDay;
+        std::tm local = local_.local;
+        int year = 0, month = 0, day = 0;
+        CivilFromDays(days, year, month, day);
+        if (year >= 1970) {
+            const int second = static_cast<int>(seconds - days * kDay);
+            local.tm_year = year - 1900;
+            local.tm_mon = month - 1;
+            local.tm_mday = day;
+            local.tm_hour = second / 3600;
+            local.tm_min = second / 60 % 60;
+            local.tm_sec = second % 60;
+            local.tm_wday = static_cast<int>((days + 4) % 7); // 1970-01-01 was a Thursday
+            local.tm_yday = static_cast<int>(days - DaysFromCivil(year, 1, 1));
             return local;
-        local_ = RegularHour(t - local->tm_min * 60 - local->tm_sec);
-        if (!local_.valid)
-            return local;
+        }
     }
-    std::tm local = local_.local;
-    const int seconds = static_cast<int>(t - local_.start);
-    local.tm_min = seconds / 60;
-    local.tm_sec = seconds % 60;
+    const std::optional<std::tm> local = LocalTime(t);
+    local_ = local ? StretchAround(t) : sStretch{};
     return local;
 }

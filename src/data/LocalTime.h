@@ -14,11 +14,12 @@ std::optional<std::tm> LocalTime(std::time_t t);
 // lies before 1970-01-01 00:00 UTC (negative times mean "no time" in this program).
 std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second);
 
-// The same conversions for the many readings of one file, with the same results: the readings of
-// an hour that lies a day or more from any change of the clock are converted by arithmetic from the
-// last one the C library converted. Only the last hour is kept, so the C library sees the same
-// sequence of hours as without it (its guess of the offset follows the last conversion). For one
-// file at a time; the time zone must not change meanwhile.
+// The same conversions for the many readings of one file, with the same results: a time that lies
+// in the stretch of a day on either side of the last one the C library converted, without a change
+// of the clock in it, is converted by arithmetic with that stretch's offset. Only the last stretch
+// is kept, and each conversion the library makes starts a new one, so the library's guess of the
+// offset (its last conversion's) is the same as without the short cut. For one file at a time; the
+// time zone must not change meanwhile.
 class coLocalTimes {
 public:
     coLocalTimes();
@@ -29,18 +30,15 @@ public:
     std::optional<std::tm> Local(std::time_t t);
 
 private:
-    // [start, start + 3600) is one local hour without a change of the clock within a day of it;
-    // its local time at start.
-    struct sHour {
+    // [from, to]: times with one offset from UTC; local, the local time of one of them.
+    struct sStretch {
         bool valid = false;
-        std::time_t start = 0;
+        std::time_t from = 0;
+        std::time_t to = 0;
         std::tm local{};
     };
-    // The hour that begins at start (a whole local hour), when no change of the clock lies near.
-    static sHour RegularHour(std::time_t start);
+    static sStretch StretchAround(std::time_t t);
 
-    int madeKey_[4] = {};   // year, month, day, hour of the last Make
-    sHour made_;            // its hour, when regular
-    bool madeKeyValid_ = false;
-    sHour local_;           // the hour of the last Local
+    sStretch made_;  // around the last time mktime gave
+    sStretch local_; // around the last time localtime took
 };

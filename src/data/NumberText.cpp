@@ -338,13 +338,14 @@ double CTextToDouble(std::string_view text)
     int count = 0;
     int decimals = 0;
     const std::size_t integerStart = i;
+    // More than 19 digits may wrap digits around; such a number takes the long way below.
     for (; i < text.size() && IsDigit(text[i]); ++i, ++count)
-        digits = count < 19 ? digits * 10 + static_cast<std::uint64_t>(text[i] - '0') : digits;
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
     bool anyDigit = i > integerStart;
     if (i < text.size() && text[i] == '.') {
         std::size_t j = i + 1;
         for (; j < text.size() && IsDigit(text[j]); ++j, ++count, ++decimals)
-            digits = count < 19 ? digits * 10 + static_cast<std::uint64_t>(text[j] - '0') : digits;
+            digits = digits * 10 + static_cast<std::uint64_t>(text[j] - '0');
         if (anyDigit || j > i + 1) {
             anyDigit = true;
             i = j;

@@ -118,6 +118,11 @@ bool TModemConnection::IsListRunning() const
     return PostedList || ListRunning;
 }
 
+bool TModemConnection::WaitForIdle(int limitMs)
+{
+    return Calls.runUntil([this] { return !IsListRunning(); }, std::chrono::milliseconds(limitMs));
+}
+
 void TModemConnection::AttachProgress(ciProgress* listener)
 {
     if (Progress)

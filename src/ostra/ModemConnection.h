@@ -206,6 +206,9 @@ public:
     void Cancel();
     // Whether a list is posted or running.
     bool IsListRunning() const;
+    // User-interface thread: waits until no list is posted or running, running the worker's
+    // listener calls meanwhile; false when limitMs passed first.
+    bool WaitForIdle(int limitMs);
 
     // User-interface thread. The listener told so far gets SetNotification(none), the new one too:
     // its Cancel closes its dialog at once, and the caller cancels the list afterwards.
@@ -269,8 +272,10 @@ private:
     std::atomic<bool> Restart{false};
     std::atomic<bool> CancelRequested{false};
     std::atomic<int> ReturnValue{0};
-    std::atomic<ListToken> NextToken{2};
-    static constexpr ListToken FirstToken = 1;
+    // The tokens of a connection come from a range of their own, far above those a logger
+    // connection hands out, so that an end of one never ends a wait for the other.
+    static constexpr ListToken FirstToken = ListToken{1} << 40;
+    std::atomic<ListToken> NextToken{FirstToken + 1};
     int IdleCount = 0;                // worker thread only
 
     // What the two threads share about lists, under StateMutex.

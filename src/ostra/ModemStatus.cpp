@@ -3,6 +3,7 @@
 #include "ui_ModemStatus.h"
 
 #include "controls/DUVDrawLabel.h"
+#include "controls/DUVLabel.h"
 #include "controls/ModalResult.h"
 #include "data/DateTimeFormat.h"
 #include "data/Localization.h"
@@ -80,6 +81,9 @@ TdlgModemStatus::TdlgModemStatus(QWidget* parent, Clock clock)
     auto* fields = new QWidget(this);
     ui->setupUi(fields);
     FormLayout()->addWidget(fields);
+    // Every field is drawn by the form's label painter, the unit clock by one of its own.
+    for (TGDELabel* field : fields->findChildren<TGDELabel*>())
+        field->SetLabel(nullptr);
     ui->edModemTime->SetLabel(ModemTimePainter);
     ui->pbSignalStrength->setRange(-113, -53);
     ui->pbSignalStrength->setValue(-113);
@@ -95,6 +99,18 @@ TdlgModemStatus::TdlgModemStatus(QWidget* parent, Clock clock)
 }
 
 TdlgModemStatus::~TdlgModemStatus() = default;
+
+void TdlgModemStatus::ShowStaticFields(const sStaticFields& fields)
+{
+    ui->edIMEI->SetCaption(fields.Imei);
+    ui->edSIMID->SetCaption(fields.SimId);
+    ui->edPincode->SetCaption(fields.Pincode);
+    ui->edProvider->SetCaption(fields.Provider);
+    ui->edPhoneNumber->SetCaption(fields.PhoneNumber);
+    ui->edModemState->SetCaption(fields.ModemState);
+    ui->edFWVersion->SetCaption(fields.FirmwareVersion);
+    ui->edFWDate->SetCaption(fields.FirmwareDate);
+}
 
 bool TdlgModemStatus::IsWatchRunning() const
 {

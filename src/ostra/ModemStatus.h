@@ -60,6 +60,19 @@ public:
     explicit TdlgModemStatus(QWidget* parent = nullptr, Clock clock = Clock());
     ~TdlgModemStatus() override;
 
+    // The fields the main window fills before each showing.
+    struct sStaticFields {
+        QString Imei;
+        QString SimId;
+        QString Pincode;
+        QString Provider;
+        QString PhoneNumber;
+        QString ModemState;
+        QString FirmwareVersion;
+        QString FirmwareDate;
+    };
+    void ShowStaticFields(const sStaticFields& fields);
+
     // Set by the main window before each showing: PC time minus the unit's time, and the
     // connection to ask (none: only the clock runs).
     TDateTime ClockOffset = 0;

@@ -64,6 +64,16 @@ TdlgModemTime::TdlgModemTime(QWidget* parent, Clock clock)
 
 TdlgModemTime::~TdlgModemTime() = default;
 
+void TdlgModemTime::SetReboot(bool reboot)
+{
+    ui->cbReboot->setChecked(reboot);
+}
+
+bool TdlgModemTime::Reboot() const
+{
+    return ui->cbReboot->isChecked();
+}
+
 bool TdlgModemTime::IsTimerRunning() const
 {
     return Timer->isActive();

@@ -34,6 +34,10 @@ public:
     TDateTime FixedTime = 0;
     TDateTime TimeOffset = 0;
 
+    // The "Reboot" check box: the unit restarts so that the new time takes effect.
+    void SetReboot(bool reboot);
+    bool Reboot() const;
+
     // Every second while the PC clock runs in the pickers: the time picker one second on; past
     // midnight it wraps to 00:00:00 and the date stays.
     void TimerTimer();

@@ -8,11 +8,39 @@
 #include "tellurui/CHILDWIN.h"
 #include "platform/FileText.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace {
 
 const char kTitleTimeFormat[] = "%Y-%m-%d-%H%M";
+
+// Runs work on a thread of its own and returns when it is done. Meanwhile the user-interface thread
+// goes on painting and running timers and posted calls, but takes no user input, so that no window
+// is left unpainted while a large file is read.
+void RunWhileWindowsPaint(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done.load())
+            loop.quit();
+    });
+    std::thread worker([&] {
+        work();
+        done.store(true);
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}
 
 std::string TitleTime(std::time_t t)
 {
@@ -73,7 +101,10 @@ TMDIChild* coDataWindows::CreateDataWindow(const QString& title, std::unique_ptr
 void coDataWindows::OpenPNQFile(const QString& fileName)
 {
     coTellurPNQFile file;
-    switch (file.Parse(fileName.toUtf8().constData())) {
+    int result = pnqReadFailure;
+    const QByteArray path = fileName.toUtf8();
+    RunWhileWindowsPaint([&] { result = file.Parse(path.constData()); });
+    switch (result) {
     case pnqRead:
         break;
     case pnqNoMeasurements:
@@ -99,7 +130,10 @@ void coDataWindows::OpenPNQFile(const QString& fileName)
 void coDataWindows::OpenACDFile(const QString& fileName)
 {
     auto data = std::make_unique<coTellurACDFile>();
-    if (!data->Read(fileName.toUtf8().constData())) {
+    bool read = false;
+    const QByteArray path = fileName.toUtf8();
+    RunWhileWindowsPaint([&] { read = data->Read(path.constData()); });
+    if (!read) {
         PopupError(TextWithFileName(10015, fileName));
         return;
     }

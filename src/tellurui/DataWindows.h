@@ -44,9 +44,11 @@ public:
     TMDIChild* CreateDataWindow(const QString& title, std::unique_ptr<coTellurACDFile> data);
 
     // One unsaved window per probe data set of the file, probe 1 first; a failure is told in a
-    // message box that names the file.
+    // message box that names the file. The file is read on a thread of its own while the windows
+    // go on painting (no user input is taken meanwhile).
     void OpenPNQFile(const QString& fileName);
-    // One saved window titled with the file name; a failure is told in a message box.
+    // One saved window titled with the file name; a failure is told in a message box. Read as a
+    // PNQ file is.
     void OpenACDFile(const QString& fileName);
 
     // Asks the host for a file name and saves child as an ACD file. A saved window is no longer

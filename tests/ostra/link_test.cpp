@@ -193,6 +193,18 @@ TEST(OstraLink, ACancelBelongsToItsListAndACancelWhileIdleIsIgnored)
     EXPECT_TRUE(link.LastRequestIs("C00QUIT"));
 }
 
+TEST(OstraLink, KeepAlivesComeEveryTenthIdleSliceAndAreAnswered)
+{
+    SimLink link;
+    ASSERT_TRUE(link.Connect());
+    // Slices can only take longer than asked, never shorter: none falls due within four of them.
+    EXPECT_FALSE(link.WaitUntil([&] { return link.CountOf("C00") > 0; }, 4 * SimLink::SliceMs));
+    ASSERT_TRUE(link.WaitUntil([&] { return link.CountOf("C00") == 2; }, 10 * Link::KeepAliveSlices * SimLink::SliceMs));
+    EXPECT_FALSE(link.Link().IsFinished());
+    OneGet port("08");
+    EXPECT_EQ(link.Run(port.List), "completed");
+}
+
 TEST(OstraLink, AnUnansweredKeepAliveEndsTheLink)
 {
     SimLink link(WithFaults({"C00=silence"}));

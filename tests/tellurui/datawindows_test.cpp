@@ -9,6 +9,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <functional>
 
 #include <string>
 
@@ -131,6 +134,29 @@ TEST_F(DataWindows, FileThatIsNoAcdFileIsRefusedWithItsName)
         ASSERT_EQ(popups.Requests().size(), 1u);
         EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
         EXPECT_EQ(popups.Requests()[0].Text, TextWithFileName(10015, path));
+    }
+}
+
+// A file is read while the windows go on painting: paints and timers run during the read, before
+// its window comes.
+TEST_F(DataWindows, FilesAreReadWhileTheWindowsGoOnPainting)
+{
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::size_t windows;
+    } cases[] = {
+        {"ACD", [this] { windows_.OpenACDFile(Fixture("acd/twenty-readings.acd")); }, 1},
+        {"PNQ", [this] { windows_.OpenPNQFile(Fixture(kSample)); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = host_.Windows().size();
+        std::size_t windowsWhenTimerRan = 99;
+        QTimer::singleShot(0, [&] { windowsWhenTimerRan = host_.Windows().size(); });
+        c.open();
+        EXPECT_EQ(windowsWhenTimerRan, before);
+        EXPECT_EQ(host_.Windows().size(), before + c.windows);
     }
 }
 

@@ -1,7 +1,10 @@
-// Both pages of the Ostra settings dialog with every text in full. Set TARVOS_SCREENSHOT to a
-// folder to keep the pictures (docs/ostra-settings-*.png are made this way).
+// Both pages of the Ostra settings dialog and the status dialog on the simulated unit, with every
+// text in full. Set TARVOS_SCREENSHOT to a folder to keep the pictures (docs/ostra-settings-*.png
+// and docs/ostra-status.png are made this way).
+#include "ostra/ModemStatus.h"
 #include "ostra/OstraSettings.h"
 #include "ostra/PowerProfile.h"
+#include "ostra/SimLink.h"
 
 #include "controls/DUVLabel.h"
 #include "data/Support.h"
@@ -82,6 +85,36 @@ TEST(Screenshot, OstraSettingsBothPages)
     if (!folder.isEmpty()) {
         EXPECT_TRUE(power.grab().toImage().save(folder + "/ostra-power-limits.png"));
     }
+}
+
+TEST(Screenshot, OstraStatusOnTheSimulatedUnit)
+{
+    ScopedAppLocalization localization(1033);
+    SimLink link;
+    ASSERT_TRUE(link.Connect());
+    TdlgModemStatus dialog;
+    TdlgModemStatus::sStaticFields fields;
+    fields.Imei = "356938035643809";
+    fields.SimId = "8949020000123456789";
+    fields.Pincode = "Disabled";
+    fields.Provider = "Simnet";
+    fields.PhoneNumber = "+4917100000001";
+    fields.ModemState = "DEACTIVATED";
+    fields.FirmwareVersion = "1.0.9";
+    fields.FirmwareDate = "2024-01-31";
+    dialog.ShowStaticFields(fields);
+    dialog.ClockOffset = 75.0 / 86400;
+    dialog.Connection = &link.Link();
+    dialog.show();
+    ASSERT_TRUE(link.WaitUntil([&] { return !dialog.IsUpdating(); }));
+    QApplication::processEvents();
+    ExpectNoTextClipped(dialog);
+    const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(dialog.grab().toImage().save(folder + "/ostra-status.png"));
+    }
+    dialog.hide();
+    dialog.Connection = nullptr;
 }
 
 } // namespace

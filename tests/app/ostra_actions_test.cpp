@@ -1,0 +1,338 @@
+// The Ostra menu's actions end to end: the main window, the real progress dialog, the status and
+// time dialogs and the real Ostra connection against the simulated unit.
+#include "TellurActionTesting.h"
+
+#include "app/OstraActions.h"
+#include "controls/Popupmsg.h"
+#include "ostra-sim/Simulator.h"
+#include "ostra/ModemStatus.h"
+#include "ostra/ModemTime.h"
+#include "ostra/OstraSettings.h"
+#include "ostra/PowerProfile.h"
+#include "ostra/SimLink.h"
+#include "platform/Strings.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class OstraActionTest : public MainFormTest {
+protected:
+    OstraActionTest()
+    {
+        progress_.SetTickSource(std::make_unique<TestTicks>(fastTicks_));
+        dlgProgress = &progress_;
+        dlgModemStatus = &status_;
+        dlgModemTime = &time_;
+        dlgPowerProfile = &powerProfile_;
+        dlgOstraSettings = &settings_;
+    }
+    ~OstraActionTest() override
+    {
+        form_.reset();
+        dlgOstraSettings = nullptr;
+        dlgPowerProfile = nullptr;
+        dlgModemTime = nullptr;
+        dlgModemStatus = nullptr;
+        dlgProgress = nullptr;
+    }
+
+    static ostrasim::SimulatorConfig Unit(const char* firmware, std::initializer_list<const char*> faults = {})
+    {
+        ostrasim::SimulatorConfig config = SimLink::Config();
+        config.unit.firmware = ostrasim::FirmwareNumber(firmware);
+        for (const char* written : faults) {
+            std::string error;
+            config.faults.push_back(*ostrasim::ParseFaultRule(written, error));
+        }
+        return config;
+    }
+
+    // The main window with the simulated unit as its Ostra port.
+    TMainForm& StartUnit(ostrasim::SimulatorConfig config)
+    {
+        sim_ = std::make_unique<ostrasim::Simulator>(std::move(config));
+        std::string error;
+        EXPECT_TRUE(sim_->Start(error)) << error;
+        return Form({QString::fromStdString(sim_->DevicePath())});
+    }
+    TMainForm& Form(QStringList ports)
+    {
+        form_ = MakeForm(std::move(ports));
+        form_->OstraActions.SetTiming({SimLink::SliceMs, 20, 1000});
+        return *form_;
+    }
+
+    // Connect; the status dialog that follows is closed with OK. Whether it was shown with a
+    // connection to ask.
+    bool Connect()
+    {
+        bool polled = false;
+        WhenDialogShows<TdlgModemStatus> close([&](TdlgModemStatus& dialog) {
+            polled = dialog.Connection != nullptr;
+            dialog.done(1);
+        });
+        Action(*form_, "ModemConnect")->trigger();
+        EXPECT_EQ(close.Shown, 1);
+        return polled;
+    }
+
+    // Waits (a few seconds at most) until the unit got request count times.
+    bool Got(const std::string& request, int count) const
+    {
+        for (int i = 0; i < 1000 && CountOf(request) < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return CountOf(request) == count;
+    }
+    int CountOf(const std::string& request) const
+    {
+        const std::vector<std::string> requests = sim_->RequestTexts();
+        return int(std::count(requests.begin(), requests.end(), request));
+    }
+    bool Sent(const std::string& prefix) const
+    {
+        for (const std::string& text : sim_->RequestTexts()) {
+            if (text.rfind(prefix, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    ScopedAppLocalization localization_{1033};
+    bool fastTicks_ = false;
+    TdlgProgress progress_;
+    TdlgModemStatus status_;
+    TdlgModemTime time_;
+    TdlgPowerProfile powerProfile_;
+    TdlgOstraSettings settings_{&powerProfile_};
+    std::unique_ptr<ostrasim::Simulator> sim_;
+    std::unique_ptr<TMainForm> form_;
+};
+
+TEST_F(OstraActionTest, ConnectReadsTheStatusAndThePhonesFromFirmware109)
+{
+    const struct {
+        const char* Firmware;
+        bool Phones;
+    } cases[] = {{"1.0.9", true}, {"1.0.4", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Firmware);
+        TMainForm& form = StartUnit(Unit(c.Firmware));
+        PopupRecorder popups;
+        EXPECT_EQ(Connect(), c.Phones);
+        EXPECT_TRUE(popups.Requests().empty());
+        EXPECT_EQ(Sent("G66"), c.Phones);
+        EXPECT_EQ(form.StatusText(4), "Ostra Connected");
+        EXPECT_EQ(form.StatusText(1), "IMEI: 356938035643809");
+        EXPECT_EQ(form.StatusText(3), "Activated: NO");
+        EXPECT_FALSE(Action(form, "ModemConnect")->isVisible());
+        EXPECT_EQ(Action(form, "ModemDisconnect")->shortcut(), QKeySequence(Qt::Key_F2));
+        EXPECT_TRUE(Action(form, "ModemStartOperating")->isEnabled());
+        EXPECT_EQ(Action(form, "ModemStartOperating")->shortcut(), QKeySequence(Qt::Key_F6));
+        EXPECT_FALSE(Action(form, "ModemStopOperating")->isEnabled());
+        EXPECT_EQ(Action(form, "ModemStopOperating")->shortcut(), QKeySequence());
+        EXPECT_EQ(form.OstraActions.Lists.Firmware, ostrasim::FirmwareNumber(c.Firmware));
+
+        Action(form, "ModemDisconnect")->trigger();
+        EXPECT_EQ(form.OstraActions.Connection(), nullptr);
+        EXPECT_EQ(form.StatusText(4), "Ostra Disconnected");
+        EXPECT_TRUE(Action(form, "ModemConnect")->isEnabled());
+        EXPECT_EQ(Action(form, "ModemConnect")->shortcut(), QKeySequence(Qt::Key_F2));
+        EXPECT_FALSE(Action(form, "ModemStatus")->isEnabled());
+        EXPECT_TRUE(Got("C00QUIT", 1));
+    }
+}
+
+TEST_F(OstraActionTest, RetrieveSettingsFillsTheDocumentAndForcesThePowerLimits)
+{
+    TMainForm& form = StartUnit(Unit("1.0.9"));
+    sim_->ChangeUnit([](ostrasim::UnitModel& unit) {
+        unit.SetWorking("02", "web.example");
+        unit.SetWorking("722", "11.75");
+        unit.SetWorking("66", "+4917100000009");
+    });
+    // Retrieve loads the stored settings first: what the unit stored is what arrives.
+    sim_->ChangeUnit([](ostrasim::UnitModel& unit) {
+        for (const char* request : {"*PC*", "C02SAVE", "C00QUIT"})
+            unit.Handle(request);
+    });
+    Connect();
+    PopupRecorder popups;
+    Action(form, "ModemRetrieveSettings")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10145));
+    EXPECT_EQ(form.Model.SettingList.Find("GSM_APN")->Value, "web.example");
+    EXPECT_EQ(form.Model.SettingList.Find("MISC_PhoneNumber")->Value, "+4917100000009");
+    const TFloatSetting* warn = form.Model.SettingList.FindFloat("POWER_Limits_VextWarn");
+    EXPECT_EQ(warn->Value, "11.75");
+    EXPECT_EQ(warn->Number, 11.0);
+    EXPECT_TRUE(form.Document.Modified());
+    EXPECT_EQ(CountOf("C02LOAD"), 1);
+}
+
+TEST_F(OstraActionTest, ARejectedScheduleTextWarnsAndLeavesTheDocumentUnmodified)
+{
+    TMainForm& form = StartUnit(Unit("1.0.9", {"G611=reply:OK 2"}));
+    Connect();
+    PopupRecorder popups;
+    Action(form, "ModemRetrieveSettings")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Warning);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10022) + LoadStr(10147));
+    EXPECT_FALSE(form.Document.Modified());
+    EXPECT_EQ(form.Model.SettingList.Find("SMTP_Port")->Value, "25");
+}
+
+TEST_F(OstraActionTest, SendSettingsStoresTheDocumentInTheUnit)
+{
+    TMainForm& form = StartUnit(Unit("1.0.9"));
+    Connect();
+    form.Model.SettingList.Find("GSM_APN")->Value = "apn.example";
+    form.Model.SettingList.Find("SMTP_Port")->Value = "587";
+    form.Model.DataSchedule.HourMask = 1u << 6;
+    PopupRecorder popups;
+    Action(form, "ModemSendSettings")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10144));
+    const ostrasim::UnitModel unit = sim_->Unit();
+    EXPECT_EQ(unit.Stored("02"), "apn.example");
+    EXPECT_EQ(unit.Stored("08"), "587");
+    EXPECT_EQ(unit.Stored("611"), form.Model.DataSchedule.GetValueText());
+    EXPECT_EQ(unit.Stored("722"), "11.00");
+    EXPECT_EQ(form.Document.Unit.Imei, "356938035643809");
+}
+
+TEST_F(OstraActionTest, SendSettingsAsksItsQuestionsInOrderAndNoSendsNothing)
+{
+    TMainForm& form = StartUnit(Unit("1.0.4"));
+    Connect();
+    for (TScheduleEntry* entry : form.Model.ScheduleList())
+        entry->MinuteMask = 0;
+    PopupRecorder popups({mrYes, mrNo});
+    Action(form, "ModemSendSettings")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    EXPECT_EQ(popups.Requests()[0].Text,
+              LoadStr(10194) + LoadStr(10197) + QStringLiteral("\r\n") + LoadStr(10196));
+    EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10207) + LoadStr(10196));
+    EXPECT_FALSE(Sent("S"));
+}
+
+TEST_F(OstraActionTest, SendSettingsAsksAboutAMissingPinAndTheUnitsPhoneNumber)
+{
+    ostrasim::SimulatorConfig config = Unit("1.0.9");
+    config.unit.pinState = 1;   // the SIM card wants its PIN
+    TMainForm& form = StartUnit(config);
+    Connect();
+    form.Model.TimeSyncSchedule.MinuteMask = 1;
+    settings_.Edit("edGSMPincode")->clear();
+    PopupRecorder popups({mrYes, mrYes});
+    Action(form, "ModemSendSettings")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 3u);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10146) + LoadStr(10041));
+    EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10208) + LoadStr(10196));
+    EXPECT_EQ(popups.Requests()[2].Text, LoadStr(10144));
+    // Yes sends the time synchronisation switched off.
+    EXPECT_EQ(form.Model.TimeSyncSchedule.MinuteMask, 0u);
+    EXPECT_EQ(sim_->Unit().Stored("612"), "02fff7fffffff7f0000010000000000000000");
+    EXPECT_EQ(sim_->Unit().Stored("00"), "");
+}
+
+TEST_F(OstraActionTest, StartAndStopOperating)
+{
+    TMainForm& form = StartUnit(Unit("1.0.9"));
+    Connect();
+    for (const bool start : {true, false}) {
+        SCOPED_TRACE(start);
+        WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+        PopupRecorder popups;
+        Action(form, start ? "ModemStartOperating" : "ModemStopOperating")->trigger();
+        EXPECT_EQ(close.Shown, 1);
+        EXPECT_TRUE(popups.Requests().empty());
+        EXPECT_EQ(sim_->Unit().Activated(), start);
+        EXPECT_EQ(form.StatusText(3), start ? "Activated: Yes" : "Activated: NO");
+        EXPECT_EQ(Action(form, "ModemStopOperating")->isEnabled(), start);
+        EXPECT_EQ(Action(form, "ModemStartOperating")->isEnabled(), !start);
+    }
+    EXPECT_EQ(CountOf("C02SAVE"), 2);
+}
+
+TEST_F(OstraActionTest, SetTimeWithAndWithoutReboot)
+{
+    const struct {
+        const char* Firmware;
+        bool Reboot;
+    } cases[] = {{"1.1.0", false}, {"1.0.9", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Firmware);
+        TMainForm& form = StartUnit(Unit(c.Firmware));
+        Connect();
+        bool offered = false;
+        WhenDialogShows<TdlgModemTime> ok([&](TdlgModemTime& dialog) {
+            offered = dialog.Reboot();
+            dialog.done(1);
+        });
+        WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+        PopupRecorder popups;
+        Action(form, "ModemSetTime")->trigger();
+        EXPECT_EQ(offered, c.Reboot);
+        EXPECT_TRUE(Sent("S62"));
+        if (c.Reboot) {
+            EXPECT_EQ(CountOf("C00RESTART"), 1);
+            EXPECT_EQ(CountOf("*PC*"), 2);
+            EXPECT_EQ(close.Shown, 1);
+            EXPECT_EQ(form.StatusText(4), "Ostra Connected");
+        } else {
+            ASSERT_EQ(popups.Requests().size(), 1u);
+            EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10193));
+        }
+        Action(form, "ModemDisconnect")->trigger();
+    }
+}
+
+TEST_F(OstraActionTest, AnUnopenablePortIsToldWithoutRetry)
+{
+    TMainForm& form = Form({"/nonexistent/ttyOstra"});
+    PopupRecorder popups;
+    Action(form, "ModemConnect")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+    EXPECT_TRUE(popups.Requests()[0].Text.startsWith("Failed to open port (/nonexistent/ttyOstra)"));
+    EXPECT_EQ(form.OstraActions.Connection(), nullptr);
+    EXPECT_TRUE(Action(form, "ModemConnect")->isVisible());
+}
+
+TEST_F(OstraActionTest, ASilentUnitTimesOutAndRetriesWithTheShorterTimeOut)
+{
+    ostrasim::SimulatorConfig config = Unit("1.0.9");
+    config.announce = false;
+    TMainForm& form = StartUnit(config);
+    fastTicks_ = true;
+    PopupRecorder popups({mrRetry, mrCancel});
+    Action(form, "ModemConnect")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10167));
+    EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10167));
+    EXPECT_EQ(progress_.GetTimeoutMax(), 20);
+    EXPECT_EQ(form.OstraActions.Connection(), nullptr);
+    EXPECT_TRUE(Got("C00QUIT", 2));
+}
+
+TEST_F(OstraActionTest, AHangUpDuringAListFailsClearlyAndTheProgramStaysUsable)
+{
+    TMainForm& form = StartUnit(Unit("1.0.9", {"G01=hangup"}));
+    Connect();
+    PopupRecorder popups({mrCancel});
+    Action(form, "ModemRetrieveSettings")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    EXPECT_TRUE(popups.Requests()[0].Text.startsWith(LoadStr(10078) + "Internal Error #102:5"))
+        << popups.Requests()[0].Text.toStdString();
+    Action(form, "ModemDisconnect")->trigger();
+    EXPECT_EQ(form.OstraActions.Connection(), nullptr);
+    EXPECT_TRUE(Action(form, "ModemConnect")->isEnabled());
+}
+
+} // namespace
