@@ -11,15 +11,18 @@
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
 #include "app/ScreenFit.h"
+#include "app/SettingsReport.h"
 #include "app/ToolIcons.h"
 #include "app/about.h"
 #include "ostra/ModemStatus.h"
 #include "ostra/ModemTime.h"
 #include "comm/CommThread.h"
+#include "controls/CurrentPrinter.h"
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "controls/ProgramIcon.h"
+#include "controls/ReportTags.h"
 #include "controls/ShellOpen.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
@@ -82,9 +85,6 @@ private:
 const QStringList& TMainForm::NotBuiltActions()
 {
     static const QStringList names = {
-        QStringLiteral("FilePrintSetup1"),
-        QStringLiteral("FilePreview1"),
-        QStringLiteral("FilePrint1"),
     };
     return names;
 }
@@ -102,6 +102,8 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
     for (size_t i = 0; i < SimPinStateText.size(); ++i)
         SimPinStateText[i] = LoadStr(pinTexts[i]);
     Config.PrintTimeFormat = LoadStr(10182);
+    SettingsReport = std::make_unique<coSettingsReport>(Model, Document.Unit, Config.PrintTimeFormat);
+    SettingsReport->TemplateFolder = ReportTemplateFolder(programPath_);
 
     ui->HiddenSeparator->setSeparator(true);
     ui->menuDatalogger->menuAction()->setVisible(false);
@@ -248,6 +250,9 @@ void TMainForm::ConnectActions()
     connect(ui->SettingsTellur, &QAction::triggered, this, [this] { LoggerPanelActions.SettingsTellurExecute(); });
     connect(ui->SettingsOstra, &QAction::triggered, this, &TMainForm::SettingsOstraExecute);
     connect(ui->HelpAbout1, &QAction::triggered, this, &TMainForm::HelpAbout1Execute);
+    connect(ui->FilePrintSetup1, &QAction::triggered, this, [this] { PrinterSetup(this); });
+    connect(ui->FilePreview1, &QAction::triggered, this, [this] { SettingsReport->FilePreview1Execute(); });
+    connect(ui->FilePrint1, &QAction::triggered, this, [this] { SettingsReport->FilePrint1Execute(); });
     connect(ui->ModemConnect, &QAction::triggered, this, [this] { OstraActions.ModemConnectExecute(); });
     connect(ui->ModemDisconnect, &QAction::triggered, this, [this] { OstraActions.ModemDisconnectExecute(); });
     connect(ui->ModemStatus, &QAction::triggered, this, [this] { OstraActions.ModemStatusExecute(); });

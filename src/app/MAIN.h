@@ -26,6 +26,7 @@ class TMainForm;
 class ciPortList;
 class coLineCommThread;
 class coSLDCmdList;
+class coSettingsReport;
 class QAction;
 class QLabel;
 class QMdiSubWindow;
@@ -149,6 +150,8 @@ public:
     // unit record, File Open/Save/Save As).
     TSettingsModel Model;
     coSettingsDocument Document{*this, Model};
+    // File > Print Preview and Print: the report of the settings.
+    std::unique_ptr<coSettingsReport> SettingsReport;
     // Every data window calls back into it when it closes; the destructor deletes the data windows
     // before it.
     coDataWindows DataWindows{*this};

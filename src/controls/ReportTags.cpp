@@ -10,9 +10,10 @@
 
 #include <cmath>
 
-QString ReportTemplateFolder()
+QString ReportTemplateFolder(const QString& programPath)
 {
-    return QFileInfo(ProgramFilePath()).absolutePath() + QStringLiteral("/template");
+    const QString program = programPath.isEmpty() ? ProgramFilePath() : programPath;
+    return QFileInfo(program).absolutePath() + QStringLiteral("/template");
 }
 
 void ApplyPrintTag(const TTagParams& params, THTMLViewer& viewer, QString& printTimeFormat)
@@ -29,9 +30,14 @@ void ApplyPrintTag(const TTagParams& params, THTMLViewer& viewer, QString& print
         printTimeFormat = params.Value(QStringLiteral("TIME"));
 }
 
-QString PrintTimeText(const QString& format)
+QString ReportTimeText(const QString& format, TDateTime value)
 {
     const sFormatSettings& settings = appLocalization().ActiveFormat();
-    return QString::fromStdString(FormatDateTime(format.toStdString(), NowDateTime(),
-                                                 settings.DateSeparator.toLatin1(), settings.TimeSeparator.toLatin1()));
+    return QString::fromStdString(FormatDateTime(format.toStdString(), value, settings.DateSeparator.toLatin1(),
+                                                 settings.TimeSeparator.toLatin1()));
+}
+
+QString PrintTimeText(const QString& format)
+{
+    return ReportTimeText(format, NowDateTime());
 }

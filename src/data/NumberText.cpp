@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -167,15 +168,25 @@ double AppendFixed(std::string& out, double value, int width, int precision)
             const double magnitude = static_cast<double>(scaled) / kExactPowersOfTen[precision];
             readBack = std::signbit(value) ? -magnitude : magnitude;
         }
-        for (int i = 0; i < precision; ++i, scaled /= 10)
-            *--begin = static_cast<char>('0' + scaled % 10);
-        *--begin = '.';
-        do {
-            *--begin = static_cast<char>('0' + scaled % 10);
-            scaled /= 10;
-        } while (scaled != 0);
+        // The digits of scaled, with zeros in front up to one before the point, and the point
+        // before the last precision of them.
+        char digits[32];
+        const int leading = 1 + precision; // at most this many zeros are needed in front
+        std::memset(digits, '0', static_cast<std::size_t>(leading));
+        const char* digitsEnd = std::to_chars(digits + leading, digits + sizeof digits, scaled).ptr;
+        const auto count = static_cast<int>(digitsEnd - (digits + leading));
+        const int total = std::max(count, precision + 1);
+        const char* first = digitsEnd - total;
+        char* cursor = text;
         if (std::signbit(value))
-            *--begin = '-';
+            *cursor++ = '-';
+        std::memcpy(cursor, first, static_cast<std::size_t>(total - precision));
+        cursor += total - precision;
+        *cursor++ = '.';
+        std::memcpy(cursor, digitsEnd - precision, static_cast<std::size_t>(precision));
+        cursor += precision;
+        begin = text;
+        end = cursor;
     } else {
         // Huge values (and, never asked for, the infinities and NaN): the library's own digits.
         const std::to_chars_result result =
@@ -327,7 +338,15 @@ std::size_t SkipCSpace(std::string_view text)
 
 double CTextToDouble(std::string_view text)
 {
-    text.remove_prefix(SkipCSpace(text));
+    std::size_t length = 0;
+    return CTextToDouble(text, length);
+}
+
+double CTextToDouble(std::string_view text, std::size_t& length)
+{
+    const std::size_t blanks = SkipCSpace(text);
+    text.remove_prefix(blanks);
+    length = 0;
     // The common number first, in one pass: [sign] digits [. digits], no exponent, whose digits make
     // an integer of at most 2^53 with at most 22 decimals (see ExactDecimalValue).
     std::size_t i = 0;
@@ -356,11 +375,13 @@ double CTextToDouble(std::string_view text)
     const bool exponent = i < text.size() && (text[i] == 'e' || text[i] == 'E');
     if (!exponent && count <= 19 && digits <= (std::uint64_t{1} << 53) &&
         decimals < static_cast<int>(std::size(kExactPowersOfTen))) {
+        length = blanks + i;
         const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[decimals];
         return negative ? -magnitude : magnitude;
     }
-    const std::size_t length = ScanDecimal(text, '.');
-    return DecimalValue(text.substr(0, length), '.');
+    const std::size_t number = ScanDecimal(text, '.');
+    length = blanks + number;
+    return DecimalValue(text.substr(0, number), '.');
 }
 
 int CTextToInt(std::string_view text)

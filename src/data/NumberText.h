@@ -48,6 +48,8 @@ int HexValue(char c);
 // there is none ("inf", "nan" and "0x.." read as 0 or as their leading "0"); overflow gives an
 // infinity.
 double CTextToDouble(std::string_view text);
+// The same; length becomes how much of text that took (white space and number), 0 for no number.
+double CTextToDouble(std::string_view text, std::size_t& length);
 // atol: leading white space, [+|-] decimal digits, 0 when there are none; saturates to the int range.
 int CTextToInt(std::string_view text);
 // strtoul base 16: leading white space, [+|-], an optional "0x", hexadecimal digits, 0 when there

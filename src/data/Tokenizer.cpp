@@ -103,9 +103,28 @@ private:
             kept = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_);
             ended_ = true;
         }
-        if (std::memchr(buffer_, '\r', kept))
-            kept = static_cast<std::size_t>(std::remove(buffer_, buffer_ + kept, '\r') - buffer_);
-        setg(buffer_, buffer_, buffer_ + kept);
+        setg(buffer_, buffer_, DropCarriageReturns(buffer_, buffer_ + kept));
+    }
+
+    // Moves the bytes of [begin, end) together over its carriage returns; the new end.
+    static char* DropCarriageReturns(char* begin, char* end)
+    {
+        char* out = static_cast<char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+        if (!out)
+            return end;
+        const char* in = out;
+        while (in < end) {
+            if (*in == '\r') {
+                ++in;
+                continue;
+            }
+            const void* cr = std::memchr(in, '\r', static_cast<std::size_t>(end - in));
+            const char* stop = cr ? static_cast<const char*>(cr) : end;
+            std::memmove(out, in, static_cast<std::size_t>(stop - in));
+            out += stop - in;
+            in = stop;
+        }
+        return out;
     }
 
     int fd_;
@@ -468,6 +487,26 @@ bool ParseHex(unsigned& value, std::string& line, coInFile* more)
 
 bool ParseDouble(double& value, std::string_view& line)
 {
+    // The common case in one pass: a plain token that starts with a number other than 0 reads as
+    // that number (NumberOrNoValue looks further only at a 0), and the number's characters hold no
+    // end of a token.
+    std::size_t start = 0;
+    while (start < line.size() && IsCSpace(line[start]))
+        ++start;
+    if (start < line.size() && line[start] != '"') {
+        std::size_t length = 0;
+        const double number = CTextToDouble(line.substr(start), length);
+        if (number != 0) {
+            std::size_t end = start + length;
+            while (end < line.size() && !IsPlainTokenEnd(line[end]))
+                ++end;
+            if (end < line.size() && line[end] == ',' && end + 1 < line.size())
+                ++end;
+            line.remove_prefix(end);
+            value = number;
+            return true;
+        }
+    }
     return ParseNextToken(value, line, NumberOrNoValue);
 }
 

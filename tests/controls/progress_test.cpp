@@ -2,6 +2,8 @@
 // notification), by Escape and the close box, and by a worker's end that names its wait's token.
 #include "controls/Progress.h"
 
+#include "support/ManualTicks.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,28 +15,6 @@
 #include <functional>
 
 namespace {
-
-class ManualTicks : public ciTickSource {
-public:
-    void Start(std::function<void()> onTick) override
-    {
-        onTick_ = std::move(onTick);
-        active_ = true;
-    }
-    void Stop() override { active_ = false; }
-    bool IsActive() const override { return active_; }
-
-    // Ticks n times while started (a stopped timer does not tick).
-    void Tick(int n = 1)
-    {
-        for (int i = 0; i < n && active_; ++i)
-            onTick_();
-    }
-
-private:
-    std::function<void()> onTick_;
-    bool active_ = false;
-};
 
 class CountingNotification : public ciProgress::ciNotification {
 public:

@@ -5,6 +5,7 @@
 #include "controls/DUVDrawLabel.h"
 #include "data/Support.h"
 #include "ostra/SimLink.h"
+#include "support/ManualTicks.h"
 
 #include "controls/DUVLabel.h"
 
@@ -203,6 +204,28 @@ TEST_F(ModemStatusOnLink, AnUnansweredQueryIsNotPostedAgainAndIsCancelledOnHide)
     OneGet port("08");
     EXPECT_EQ(link.Run(port.List), "completed");
     EXPECT_FALSE(link.Link().IsFinished());
+}
+
+TEST_F(ModemStatusOnLink, AQueryWithoutReplyForTwentySecondsIsCancelledAndAskedAgain)
+{
+    SimLink link(Unit(-70, {"C10=silence"}));
+    auto ticks = std::make_unique<ManualTicks>();
+    ManualTicks& tick = *ticks;
+    dialog.SetTickSource(std::move(ticks));
+    ShowOn(link);
+    ASSERT_TRUE(link.Sim().WaitForRequests(2, 5000));
+    tick.Tick(19);
+    EXPECT_TRUE(link.Link().IsListRunning());
+    tick.Tick();
+    EXPECT_EQ(ui.pbSignalStrength->value(), -113);
+    // Only the query was cancelled: it ends, and the tenth second asks again.
+    ASSERT_TRUE(link.WaitUntil([&] { return !link.Link().IsListRunning(); }));
+    for (int second = 0; second < 10; ++second)
+        dialog.WatchTimer();
+    ASSERT_TRUE(link.WaitUntil([&] { return !dialog.IsUpdating(); }));
+    EXPECT_EQ(link.CountOf("C10"), 2);
+    EXPECT_EQ(ui.edSignalStrength->Caption(), " -70 dBm");
+    Hide();
 }
 
 TEST_F(ModemStatusOnLink, AFailedQueryDropsTheSignalBarAndKeepsUpdating)
