@@ -13,6 +13,7 @@
 #include "FileDialogRecorder.h"
 #include "MainFormTesting.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include <sys/stat.h>
@@ -438,7 +440,9 @@ struct sShownDialog {
     std::map<QString, QString> Types;
 };
 
-sShownDialog ShowAndCancel(const sFileDialog& request)
+// awaited: entries the folder must list; the dialog stays open until each has its type (or a
+// generous limit has passed), however late the folder view's thread gets to them.
+sShownDialog ShowAndCancel(const sFileDialog& request, const QStringList& awaited = {})
 {
     sShownDialog shown;
     QTimer user;
@@ -453,14 +457,20 @@ sShownDialog ShowAndCancel(const sFileDialog& request)
         auto* model = dialog->findChild<QFileSystemModel*>();
         const QModelIndex folder = model->index(shown.Folder);
         // The folder view reads the folder on a thread of its own; its types follow the entries.
-        for (int round = 0; round < 2000 && shown.Types.size() < static_cast<size_t>(model->rowCount(folder)); ++round) {
+        const auto allTyped = [&] {
+            return shown.Types.size() >= static_cast<size_t>(model->rowCount(folder)) &&
+                   std::all_of(awaited.begin(), awaited.end(),
+                               [&](const QString& name) { return shown.Types.count(name) == 1; });
+        };
+        const QDeadlineTimer limit(std::chrono::seconds(30));
+        do {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
             for (int row = 0; row < model->rowCount(folder); ++row) {
                 const QModelIndex entry = model->index(row, 0, folder);
                 if (!model->type(entry).isEmpty())
                     shown.Types[model->fileName(entry)] = model->type(entry);
             }
-        }
+        } while (!allTyped() && !limit.hasExpired());
         dialog->reject();
     });
     user.start();
@@ -482,7 +492,7 @@ TEST(FileDialogs, AFolderWithAPipeIsShownByNamesAndTheDialogReturns)
     sFileDialog request;
     request.Filter = "ACD-File (*.acd)|*.acd";
     request.InitialDir = folder.path();
-    const sShownDialog shown = ShowAndCancel(request);
+    const sShownDialog shown = ShowAndCancel(request, {"readings.acd"});
     EXPECT_EQ(shown.Folder, QDir(folder.path()).absolutePath());
     // The pipe is no document and is not listed; the file is typed by its name, not its contents.
     ASSERT_EQ(shown.Types.count("readings.acd"), 1u);

@@ -72,9 +72,9 @@ protected:
     // requests served; then ExpectedCount of Read is the logger's total.
     void ReadOutForUpload();
 
-    // The requests the logger has served, with "?" before those it did not understand, from
-    // the first-th on. A list ends when the last reply has arrived, a moment before the logger
-    // logs its request: this waits until there are at least count from first on.
+    // The requests the logger has received, with "?" before those it did not understand, from
+    // the first-th on. The logger logs a request before it answers, so every request of a list
+    // that has ended is there; this waits until at least count from first on are served.
     std::vector<std::string> Served(size_t count = 0, size_t first = 0) const;
     void ExpectServed(const std::vector<std::string>& expected) const;
     // How many requests the logger has served so far.

@@ -168,7 +168,7 @@ TEST_F(Uploads, ResetBaudRateBringsTheLinkBackTo9600)
     EXPECT_EQ(sim->State().baud, 9600);
     EXPECT_EQ(t.Driver.GetBaudRate(), 9600);
     EXPECT_EQ(RunOperation([](coTellur& o) { o.CheckLogger(); }).back(), "ListCompleted");
-    EXPECT_EQ(Served(2, 21), (std::vector<std::string>{"OK", "BUSY", "TYPE", "VERSION", "VERSION_DATE", "STATUS",
+    EXPECT_EQ(Served(11, 21), (std::vector<std::string>{"OK", "BUSY", "TYPE", "VERSION", "VERSION_DATE", "STATUS",
                                                        "SET_TESTMODE_ON", "TEST DCIN", "SET_TESTMODE_OFF",
                                                        "READ_LAST", "OK"})); // firmware 2.15 knows no mark
 }

@@ -53,7 +53,7 @@ bool ParseKind(std::string_view text, FaultRule& rule, std::string& error)
         return true;
     }
     if (!takesNumber) {
-        error = "\"" + std::string(name) + "\" takes no argument";
+        error = std::string(name).insert(0, 1, '"') + "\" takes no argument";
         return false;
     }
     const std::optional<long> count = simcore::ParseInteger(argument);

@@ -90,7 +90,7 @@ std::vector<std::string> Simulator::RequestTexts() const
 bool Simulator::WaitForRequests(std::size_t count, int timeoutMs) const
 {
     std::unique_lock lock(mutex_);
-    return served_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return records_.size() >= count; });
+    return served_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return servedCount_ >= count; });
 }
 
 UnitModel Simulator::Unit() const
@@ -197,10 +197,15 @@ void Simulator::Serve(const std::string& request)
     if (announcingAfter)
         nextAnnouncement_ = std::chrono::steady_clock::now() +
                             std::chrono::milliseconds(restarted ? config_.restartMs : config_.announceMs);
+    // Logged before the first reply byte leaves: a host that has a reply finds its request in the log.
+    {
+        std::lock_guard lock(mutex_);
+        records_.push_back(std::move(record));
+    }
     const auto finish = [&] {
         {
             std::lock_guard lock(mutex_);
-            records_.push_back(std::move(record));
+            ++servedCount_;
         }
         served_.notify_all();
     };

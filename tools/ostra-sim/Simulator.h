@@ -6,7 +6,9 @@
 //
 // Every request is kept in an in-memory log (Requests, WaitForRequests); a log function, when set,
 // also gets one line per request ("<- ") and per write ("-> "), control bytes escaped. The values
-// of the SIM PIN and of the passwords (settings 00, 04 and 10) are masked in both.
+// of the SIM PIN and of the passwords (settings 00, 04 and 10) are masked in both. A request enters
+// the log before its reply is written, so a host that has read a reply finds its request there at
+// once; it counts as served once the whole reply is written.
 #pragma once
 
 #include "ostra-sim/Faults.h"
@@ -55,9 +57,10 @@ public:
     // A hang-up fault has closed the pseudo-terminal.
     bool HungUp() const { return hungUp_; }
 
+    // The requests received so far, those being answered included.
     std::vector<RequestRecord> Requests() const;
     std::vector<std::string> RequestTexts() const;
-    // Waits until count requests have been served; false after timeoutMs.
+    // Waits until count requests have been served (replies written); false after timeoutMs.
     bool WaitForRequests(std::size_t count, int timeoutMs) const;
     // A copy of the unit as it is now.
     UnitModel Unit() const;
@@ -93,6 +96,7 @@ private:
     UnitModel unit_;                      // guarded by mutex_
     FaultPlan faults_;                    // guarded by mutex_
     std::vector<RequestRecord> records_;  // guarded by mutex_
+    std::size_t servedCount_ = 0;         // guarded by mutex_: the records whose replies are written
 };
 
 // The request or reply as a log may show it: the values of the SIM PIN and the passwords masked.

@@ -65,10 +65,13 @@ std::string OptionsHelp(const std::vector<Option<Target>>& options)
 {
     std::string text;
     for (const Option<Target>& option : options) {
-        std::string head = "  " + std::string(option.name);
-        if (!option.argument.empty())
-            head += " " + std::string(option.argument);
-        text += head + "\n";
+        text += "  ";
+        text += option.name;
+        if (!option.argument.empty()) {
+            text += ' ';
+            text += option.argument;
+        }
+        text += '\n';
         for (const std::string& line : SplitAt(option.help, '\n'))
             text += "        " + line + "\n";
     }

@@ -71,7 +71,7 @@ bool ParseKind(std::string_view rhs, FaultRule& rule, std::string& error)
         return true;
     default:
         if (hasArgument) {
-            error = "\"" + std::string(name) + "\" takes no argument";
+            error = std::string(name).insert(0, 1, '"') + "\" takes no argument";
             return false;
         }
         return true;

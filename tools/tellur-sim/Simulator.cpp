@@ -110,8 +110,7 @@ std::vector<std::string> Simulator::RequestTexts() const
 bool Simulator::WaitForRequests(size_t count, int timeoutMs) const
 {
     std::unique_lock lock(mutex_);
-    return served_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [&] { return records_.size() >= count; });
+    return served_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return servedCount_ >= count; });
 }
 
 LoggerState Simulator::State() const
@@ -178,7 +177,8 @@ void Simulator::Serve(const std::string& request, bool understood)
     if (!understood) {
         Log("<- " + Escape(request) + "    (not understood: the host is at " + std::to_string(HostBaud()) +
             " baud, the logger at " + std::to_string(LoggerBaud()) + ")");
-        return Finish(std::move(record));
+        Record(std::move(record));
+        return Finish();
     }
     FaultSet faults;
     Reply reply;
@@ -190,8 +190,10 @@ void Simulator::Serve(const std::string& request, bool understood)
     }
     record.faults = faults.applied;
     Log("<- " + Escape(request) + (faults.Empty() ? "" : "    (faults: " + Joined(faults.applied) + ")"));
+    // Logged before the first reply byte leaves: a host that has a reply finds its request in the log.
+    Record(std::move(record));
     if (faults.replacement && faults.replacement->kind == FaultKind::HangUp) {
-        Finish(std::move(record));
+        Finish();
         return HangUp();
     }
     if (faults.replacement)
@@ -199,7 +201,7 @@ void Simulator::Serve(const std::string& request, bool understood)
     if (faults.corruptLine > 0)
         CorruptLine(reply, faults.corruptLine);
     Send(reply, faults);
-    Finish(std::move(record));
+    Finish();
 }
 
 void Simulator::Send(const Reply& reply, const FaultSet& faults)
@@ -276,11 +278,17 @@ void Simulator::HangUp()
     pty_.HangUp();
 }
 
-void Simulator::Finish(RequestRecord record)
+void Simulator::Record(RequestRecord record)
+{
+    std::lock_guard lock(mutex_);
+    records_.push_back(std::move(record));
+}
+
+void Simulator::Finish()
 {
     {
         std::lock_guard lock(mutex_);
-        records_.push_back(std::move(record));
+        ++servedCount_;
     }
     served_.notify_all();
 }

@@ -10,7 +10,9 @@
 // test waits with WaitForRequests).
 //
 // Every request is kept in an in-memory log (Requests, WaitForRequests); a log function, when set,
-// also gets one line per request ("<- ") and per write ("-> "), control bytes escaped.
+// also gets one line per request ("<- ") and per write ("-> "), control bytes escaped. A request
+// enters the log before its reply is written, so a host that has read a reply finds its request
+// there at once; it counts as served once the whole reply is written.
 #pragma once
 
 #include "simcore/PseudoTerminal.h"
@@ -64,6 +66,7 @@ public:
     // A hang-up fault has closed the pseudo-terminal.
     bool HungUp() const { return hungUp_; }
 
+    // The requests received so far, those being answered included.
     std::vector<RequestRecord> Requests() const;
     std::vector<std::string> RequestTexts() const;
     // Waits until count requests have been served (replies written); false after timeoutMs.
@@ -82,7 +85,8 @@ private:
     int HostBaud() const;
     int LoggerBaud() const;
     void HangUp();
-    void Finish(RequestRecord record);
+    void Record(RequestRecord record);
+    void Finish();
     void Log(const std::string& line) const;
 
     SimulatorConfig config_;
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<LoggerModel> model_; // guarded by mutex_
     FaultPlan faults_;                   // guarded by mutex_
     std::vector<RequestRecord> records_; // guarded by mutex_
+    size_t servedCount_ = 0;             // guarded by mutex_: the records whose replies are written
 };
 
 } // namespace tellursim
