@@ -7,7 +7,7 @@ set(TARVOS_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/tarvos)
 install(TARGETS Tarvos RUNTIME DESTINATION ${TARVOS_PROGRAM_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/Tarvos.ENU ${CMAKE_BINARY_DIR}/Ostra.pdf ${CMAKE_BINARY_DIR}/TEL-57.pdf
         DESTINATION ${TARVOS_PROGRAM_DIR})
-install(DIRECTORY ${CMAKE_BINARY_DIR}/template DESTINATION ${TARVOS_PROGRAM_DIR} OPTIONAL)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/template DESTINATION ${TARVOS_PROGRAM_DIR})
 
 # bin/tarvos: a relative link to the program, which finds its folder through its own path.
 file(RELATIVE_PATH program_from_bin /${CMAKE_INSTALL_BINDIR} /${TARVOS_PROGRAM_DIR}/Tarvos)

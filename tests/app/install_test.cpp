@@ -68,6 +68,11 @@ TEST_F(InstalledProgram, LaysOutProgramFolderCommandDesktopEntryFileTypesAndIcon
     EXPECT_TRUE(QFileInfo(ProgramFolder() + "/Tarvos").isExecutable());
     for (const char* manual : {"Ostra.pdf", "TEL-57.pdf"})
         EXPECT_TRUE(ReadAll(ProgramFolder() + "/" + manual).startsWith("%PDF-")) << manual;
+    // Every report template and picture of the source tree, beside the program.
+    const QDir templates(QStringLiteral(TARVOS_SOURCE_DIR) + "/resources/template");
+    ASSERT_FALSE(templates.entryList(QDir::Files).isEmpty());
+    for (const QString& file : templates.entryList(QDir::Files))
+        EXPECT_EQ(ReadAll(ProgramFolder() + "/template/" + file), ReadAll(templates.filePath(file))) << file.toStdString();
 
     const QFileInfo command(Installed("bin/tarvos"));
     EXPECT_TRUE(command.isSymLink());

@@ -2,6 +2,7 @@
 // preview, printed into a PDF file.
 #include "ReportTesting.h"
 
+#include "controls/CurrentPrinter.h"
 #include "controls/HTMLViewer.h"
 #include "controls/MetaFilePrinter.h"
 #include "controls/Popupmsg.h"
@@ -12,6 +13,9 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QPrintDialog>
+#include <QTimer>
 
 namespace {
 
@@ -132,6 +136,33 @@ TEST(HTMLViewer, WithoutAPrinterTheUserIsToldAndNothingIsPrinted)
         EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
         EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10280));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrinterSetup, TheSystemDialogChoosesAndCancelLeavesThePrinterAsItWas)
+{
+    QPrinter& printer = CurrentPrinter();
+    const QString before = printer.outputFileName();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), LoadStr(10282));
+        dialog->reject();
+    });
+    EXPECT_FALSE(PrinterSetup(nullptr));
+    EXPECT_EQ(printer.outputFileName(), before);
+
+    ScopedPrinterSetupHandler handler([](QPrinter& chosen) {
+        chosen.setOutputFormat(QPrinter::PdfFormat);
+        chosen.setOutputFileName(QStringLiteral("/tmp/chosen.pdf"));
+        return true;
+    });
+    EXPECT_TRUE(PrinterSetup(nullptr));
+    EXPECT_TRUE(PrinterReady(printer));
+    printer.setOutputFileName(before);
 }
 
 } // namespace
