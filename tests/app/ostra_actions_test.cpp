@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -333,6 +334,83 @@ TEST_F(OstraActionTest, AHangUpDuringAListFailsClearlyAndTheProgramStaysUsable)
     Action(form, "ModemDisconnect")->trigger();
     EXPECT_EQ(form.OstraActions.Connection(), nullptr);
     EXPECT_TRUE(Action(form, "ModemConnect")->isEnabled());
+}
+
+
+// A logger action while the unit is connected: the logger's worker alone drives the progress
+// dialog, the unit's keep-alive goes on meanwhile, and afterwards (also after a logger connect that
+// failed) the Ostra actions wait in the progress dialog again.
+TEST_F(OstraActionTest, ALoggerActionWhileConnectedLeavesTheOstraActionsWorking)
+{
+    std::string error;
+    tellursim::SimulatorConfig loggerConfig;
+    loggerConfig.logger.running = true;
+    loggerConfig.waitPauseMs = 300;  // the stop takes several keep-alive periods of the unit
+    loggerConfig.faults.push_back(*tellursim::ParseFaultRule("STOP=wait:8", error));
+    tellursim::Simulator logger(std::move(loggerConfig));
+    ASSERT_TRUE(logger.Start(error)) << error;
+    const QString loggerPath = QString::fromStdString(logger.DevicePath());
+    sim_ = std::make_unique<ostrasim::Simulator>(Unit("1.0.9"));
+    ASSERT_TRUE(sim_->Start(error)) << error;
+    TMainForm& form =
+        Form({QString::fromStdString(sim_->DevicePath()), loggerPath, QStringLiteral("/nonexistent/ttyLogger")});
+    Connect();
+    ASSERT_NE(form.Connection, nullptr);
+    TPortComboBox* loggerList = List(form, "cboxCommPortLogger");
+    loggerList->setCurrentIndex(loggerList->findText(loggerPath));
+    ASSERT_EQ(form.LoggerPortName(), loggerPath);
+
+    // Whether the unit's connection had a listener while the logger's wait was shown.
+    int watched = 0;
+    bool attachedWhileWaiting = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &progress_ || !form.Connection)
+            return;
+        ++watched;
+        attachedWhileWaiting = attachedWhileWaiting || form.Connection->GetProgress() != nullptr;
+    });
+    watch.start();
+    const int keepAlives = CountOf("C00");
+    {
+        PopupRecorder popups;
+        Action(form, "LoggerStop")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10136));
+    }
+    watch.stop();
+    EXPECT_FALSE(logger.State().running);
+    EXPECT_GT(watched, 0);
+    EXPECT_FALSE(attachedWhileWaiting);
+    EXPECT_GT(CountOf("C00"), keepAlives);
+    EXPECT_EQ(form.TellurActions.LoggerSession(), nullptr);
+    ASSERT_EQ(form.Connection, form.OstraActions.Connection());
+    ASSERT_EQ(form.Connection->GetProgress(), &form.Progress);
+
+    loggerList->setCurrentIndex(loggerList->findText(QStringLiteral("/nonexistent/ttyLogger")));
+    {
+        PopupRecorder popups;
+        Action(form, "LoggerStop")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+    }
+    ASSERT_EQ(form.Connection->GetProgress(), &form.Progress);
+
+    {
+        WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+        PopupRecorder popups;
+        Action(form, "ModemStatus")->trigger();
+        EXPECT_EQ(close.Shown, 1);
+        EXPECT_TRUE(popups.Requests().empty());
+    }
+    {
+        PopupRecorder popups;
+        Action(form, "ModemRetrieveSettings")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10145));
+    }
+    EXPECT_EQ(form.StatusText(4), "Ostra Connected");
 }
 
 } // namespace
