@@ -22,6 +22,13 @@ TdlgTellurControl& coLoggerPanelActions::ControlPanel()
     return *dlgTellurControl_;
 }
 
+OpenDialogPreparation coLoggerPanelActions::MainFormPreparation() const
+{
+    return [&form = form_](sFileDialog& dialog, bool useFolder, const QString& folder, const QString& extension) {
+        form.PrepareOpenDialog(dialog, useFolder, folder, extension);
+    };
+}
+
 void coLoggerPanelActions::PreparePanel()
 {
     if (!runner_ && dlgProgress)
@@ -30,6 +37,7 @@ void coLoggerPanelActions::PreparePanel()
     panel.Session = form_.TellurActions.LoggerSession();
     panel.ProbeFolder = form_.ResolvePath(form_.Config.PRBFolder);
     panel.LastProbeOpenResult = &form_.LastProbeOpenResult();
+    panel.PrepareOpenDialog = MainFormPreparation();
     panel.SetRunner(runner_.get());
 }
 
@@ -109,11 +117,8 @@ void coLoggerPanelActions::SettingsProbeExecute()
 {
     if (!dlgProbeSettings_)
         dlgProbeSettings_ = std::make_unique<TdlgProbeSettings>(&form_);
-    const auto prepare = [this](sFileDialog& dialog, bool useFolder, const QString& folder, const QString& extension) {
-        form_.PrepareOpenDialog(dialog, useFolder, folder, extension);
-    };
-    dlgProbeSettings_->Execute(form_.ResolvePath(form_.Config.PRBFolder), form_.Config.ProbeTypes, prepare,
-                               form_.LastProbeOpenResult());
+    dlgProbeSettings_->Execute(form_.ResolvePath(form_.Config.PRBFolder), form_.Config.ProbeTypes,
+                               MainFormPreparation(), form_.LastProbeOpenResult());
 }
 
 void coLoggerPanelActions::SettingsTellurExecute()

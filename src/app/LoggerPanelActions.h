@@ -6,6 +6,8 @@
 // probe types, and the logger link settings, which take effect at the next logger action.
 #pragma once
 
+#include "controls/FileDialogs.h"
+
 #include <memory>
 
 class coProgressRunner;
@@ -40,8 +42,11 @@ private:
     int ReadLogger();
     // The question after a failed or timed-out wait: true for Retry.
     bool AskRetry();
-    // Hands the connection, the probe folder and the runner to the panel.
+    // Hands the connection, the probe folder, the way probe file dialogs are prepared and the runner
+    // to the panel.
     void PreparePanel();
+    // The main window's preparation of open dialogs (its folders, made when they are missing).
+    OpenDialogPreparation MainFormPreparation() const;
 
     TMainForm& form_;
     std::unique_ptr<coProgressRunner> runner_;

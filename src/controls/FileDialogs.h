@@ -29,6 +29,11 @@ struct sFileDialog {
     bool RefuseReadOnly = false;
 };
 
+// The main window's preparation of an open dialog that dialogs below it are handed: the starting
+// folder (folder, or the configured one of extension's kind, when useFolder is set) and no file name.
+using OpenDialogPreparation =
+    std::function<void(sFileDialog& dialog, bool useFolder, const QString& folder, const QString& extension)>;
+
 // Answers one dialog: the chosen file's path, or an empty text when the user cancelled.
 using FileDialogHandler = std::function<QString(const sFileDialog&)>;
 

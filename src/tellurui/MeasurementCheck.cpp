@@ -14,7 +14,10 @@
 #include "tellurui/LoggerRunner.h"
 #include "tellurui/TellurControl.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +55,20 @@ void TCheckGrid::SetRowHeight(int row, int height)
 {
     heights_.at(static_cast<std::size_t>(row)) = height;
     update();
+}
+
+void TCheckGrid::SetColWidth(int column, int width)
+{
+    widths_.at(static_cast<std::size_t>(column)) = width;
+    update();
+}
+
+int TCheckGrid::ContentWidth() const
+{
+    int width = 0;
+    for (int column : widths_)
+        width += column + 1;
+    return width;
 }
 
 QRect TCheckGrid::CellRect(int column, int row) const
@@ -116,6 +133,9 @@ TdlgMeasurementCheck::TdlgMeasurementCheck(QWidget* parent)
     form.setPixelSize(11);
     setFont(form);
     setFixedSize(size());
+    formWidth_ = width();
+    formGridWidth_ = ui->sgridMeasurements->width();
+    formStateWidth_ = ui->lblLoggerState->width();
     SetUpFormLabels(this, DUVDrawLabelValues);
     ui->sgridMeasurements->DrawCell = [this](QPainter& canvas, const QRect& rect, int row, int column) {
         sgridMeasurementsDrawCell(canvas, rect, row, column);
@@ -146,6 +166,7 @@ void TdlgMeasurementCheck::FormShow()
         grid->SetCell(column, 0, LoadStr(kTitleTexts[column]));
     grid->SetCell(0, 1, LoadStr(kRowTexts[0]));
     grid->SetCell(0, 2, LoadStr(kRowTexts[1]));
+    FitColumns();
     btnRepeatClick();
 }
 
@@ -173,6 +194,7 @@ void TdlgMeasurementCheck::ShowMeasurement()
     const bool weak = Session->Busy.LoggerState == kPowerWeakState;
     ShowProbeRow(1, !weak && Session->ProbeGet.Probe1Logged);
     ShowProbeRow(2, !weak && Session->ProbeGet.Probe2Logged);
+    FitColumns();
     if (weak) {
         ui->lblLoggerState->SetCaption(PowerWeakText);
         ui->lblLoggerPower->SetCaption(SupplyVoltageText(*Session));
@@ -193,6 +215,36 @@ void TdlgMeasurementCheck::ShowProbeRow(int row, bool shown)
                                    FormatRc(m, tkDisplay, limit), FormatThickness(m, tkDisplay)};
     for (int column = 1; column < TCheckGrid::kColumns; ++column)
         grid->SetCell(column, row, shown ? FromCp1252(texts[column - 1]) : QStringLiteral("---"));
+}
+
+void TdlgMeasurementCheck::FitColumns()
+{
+    // The form's widths suit its own font; a wider one (or a long value) needs more room.
+    constexpr int kTextPadding = 6;
+    TCheckGrid* grid = ui->sgridMeasurements;
+    const QFontMetrics metrics(DUVDrawLabelGrid->Label()->Font());
+    for (int column = 0; column < TCheckGrid::kColumns; ++column) {
+        int widest = 0;
+        for (int row = 0; row < TCheckGrid::kRows; ++row) {
+            for (const QString& line : grid->Cell(column, row).split(QLatin1Char('^')))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        if (widest + kTextPadding > grid->ColWidth(column))
+            grid->SetColWidth(column, widest + kTextPadding);
+    }
+    const int extra = std::max(0, grid->ContentWidth() - formGridWidth_);
+    if (formWidth_ + extra == width())
+        return;
+    // The grid, the status label and the panels grow by what the columns need; the buttons keep
+    // to the right edge.
+    const int grown = formWidth_ + extra - width();
+    setFixedWidth(formWidth_ + extra);
+    grid->resize(formGridWidth_ + extra, grid->height());
+    ui->lblLoggerState->resize(formStateWidth_ + extra, ui->lblLoggerState->height());
+    for (QWidget* panel : {static_cast<QWidget*>(ui->panTop), static_cast<QWidget*>(ui->panBottom)})
+        panel->resize(formWidth_ + extra, panel->height());
+    for (QWidget* button : {static_cast<QWidget*>(ui->btnRepeat), static_cast<QWidget*>(ui->btnCancel)})
+        button->move(button->x() + grown, button->y());
 }
 
 void TdlgMeasurementCheck::sgridMeasurementsDrawCell(QPainter& canvas, const QRect& rect, int row, int column) const

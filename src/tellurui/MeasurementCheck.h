@@ -38,6 +38,10 @@ public:
     QString Cell(int column, int row) const;
     void SetCell(int column, int row, const QString& text);
     void SetRowHeight(int row, int height);
+    int ColWidth(int column) const { return widths_.at(static_cast<std::size_t>(column)); }
+    void SetColWidth(int column, int width);
+    // The width of all columns with their grid lines.
+    int ContentWidth() const;
     // The rectangle of a cell, one pixel of grid line to its right and below.
     QRect CellRect(int column, int row) const;
 
@@ -76,6 +80,8 @@ public:
 private:
     void ShowProbeRow(int row, bool shown);
     void ShowMeasurement();
+    // Widens the columns whose texts the grid font would cut, and the dialog with them.
+    void FitColumns();
 
     std::unique_ptr<Ui::TdlgMeasurementCheck> ui;
     TGDEDrawLabel* TGDELabelDefault;
@@ -85,4 +91,8 @@ private:
     TGDEDrawLabel* DUVDrawLabelGrid;
     ciLoggerRunner* runner_ = nullptr;
     QString PowerWeakText;
+    // The form's width of the dialog, of the grid and of the status label.
+    int formWidth_ = 0;
+    int formGridWidth_ = 0;
+    int formStateWidth_ = 0;
 };

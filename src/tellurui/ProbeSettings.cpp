@@ -352,7 +352,7 @@ bool TdlgProbeSettings::btnSaveClick()
     EditProbe.Description = listed != Probes.end() ? listed->second.Description : std::string();
 
     const QString fileName = probeFolder_ + FromCp1252(EditProbe.SerialNo) + QStringLiteral(".prb");
-    while (!WriteProbeFile(fileName.toUtf8().constData(), EditProbe)) {
+    while (!WriteIntoProbeFolder(fileName)) {
         if (PopupRetryCancel(LoadStr(10011)) != mrRetry)
             return false;
     }
@@ -365,6 +365,14 @@ bool TdlgProbeSettings::btnSaveClick()
     Unsaved = false;
     PopupInformation(LoadStr(10218));
     return true;
+}
+
+bool TdlgProbeSettings::WriteIntoProbeFolder(const QString& fileName) const
+{
+    // The configured folder is made when the first probe is saved into it.
+    if (!probeFolder_.isEmpty() && !QDir().mkpath(probeFolder_))
+        return false;
+    return WriteProbeFile(fileName.toUtf8().constData(), EditProbe);
 }
 
 void TdlgProbeSettings::btnImportClick()

@@ -8,6 +8,7 @@
 // and its record of how the last probe open dialog ended.
 #pragma once
 
+#include "controls/FileDialogs.h"
 #include "data/Logger.h"
 
 #include <QDialog>
@@ -24,16 +25,12 @@ class TdlgProbeSettings;
 }
 class QLineEdit;
 class TGDEDrawLabel;
-struct sFileDialog;
 
 class TdlgProbeSettings : public QDialog {
     Q_OBJECT
 
 public:
-    // The main window's preparation of an open dialog: starting folder (when useFolder is set),
-    // no file name.
-    using PrepareOpenDialogFunc =
-        std::function<void(sFileDialog& dialog, bool useFolder, const QString& folder, const QString& extension)>;
+    using PrepareOpenDialogFunc = OpenDialogPreparation;
 
     explicit TdlgProbeSettings(QWidget* parent = nullptr);
     ~TdlgProbeSettings() override;
@@ -97,6 +94,8 @@ private:
     void FillLists();
     // The first field whose value Save refuses, with its message; none when every field is valid.
     bool CheckProbe(QWidget*& field, int& messageId) const;
+    // Writes EditProbe as fileName, making the probe folder first when it does not exist yet.
+    bool WriteIntoProbeFolder(const QString& fileName) const;
 
     std::unique_ptr<Ui::TdlgProbeSettings> ui;
     TGDEDrawLabel* TGDELabelDefault;

@@ -513,7 +513,10 @@ void TdlgTellurControl::OpenProbeDialog(int probe)
     sFileDialog dialog;
     dialog.Mode = sFileDialog::eMode::Open;
     dialog.Filter = kProbeFilter;
-    dialog.InitialDir = ProbeFolder;
+    if (PrepareOpenDialog)
+        PrepareOpenDialog(dialog, true, ProbeFolder, QStringLiteral(".prb"));
+    else
+        dialog.InitialDir = ProbeFolder;
     const QString fileName = RunFileDialog(dialog);
     if (fileName.isEmpty()) {
         if (LastProbeOpenResult)

@@ -17,6 +17,7 @@
 // with the set-up last read from the logger.
 #pragma once
 
+#include "controls/FileDialogs.h"
 #include "data/Logger.h"
 
 #include <QDialog>
@@ -75,6 +76,8 @@ public:
     coTellur* Session = nullptr;
     QString ProbeFolder;
     int* LastProbeOpenResult = nullptr;
+    // How the probe file dialog is prepared (the main window's way); none: it starts in ProbeFolder.
+    OpenDialogPreparation PrepareOpenDialog;
     // The runner of the panel and of its measurement check (borrowed).
     void SetRunner(ciLoggerRunner* runner);
     ciLoggerRunner* Runner() const { return runner_; }

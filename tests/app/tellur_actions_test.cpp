@@ -4,6 +4,7 @@
 
 #include "app/TellurActions.h"
 #include "controls/DUVLabel.h"
+#include "controls/FileDialogs.h"
 #include "controls/Popupmsg.h"
 #include "controls/PrintPreview.h"
 #include "ostra/ModemConnection.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProgressBar>
 
@@ -447,6 +449,32 @@ TEST_F(ControlPanel, ClosedPanelEndsTheActionWithoutAMessage)
     EXPECT_TRUE(popups.Requests().empty());
     EXPECT_TRUE(DataWindows(*form).empty());
     EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
+TEST_F(ControlPanel, BrowseStartsInTheConfiguredProbeFolderMadeWhenMissing)
+{
+    StartLogger(WithReadings(1));
+    auto form = LoggerForm();
+    const QString folder = home.Path("site/probes");
+    form->Config.PRBFolder = folder;
+    std::vector<sFileDialog> asked;
+    ScopedFileDialogHandler dialogs([&](const sFileDialog& dialog) {
+        asked.push_back(dialog);
+        return QString();
+    });
+    PopupRecorder popups;
+    WhenDialogShows<TdlgTellurControl> panel([](TdlgTellurControl& d) {
+        d.findChild<QAbstractButton*>("btnProbe2Browse")->click();
+        d.done(TdlgTellurControl::resClose);
+    });
+    Action(*form, "LoggerStart")->trigger();
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].InitialDir, folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(asked[0].Filter, "Harnvik Probe Files (*prb)|*.prb");
+    EXPECT_EQ(form->LastProbeOpenResult(), 0);
+    EXPECT_TRUE(popups.Requests().empty());
 }
 
 TEST_F(ControlPanel, StatusReadsTheLoggerFirstAndShowsItsReportWithoutThePanel)

@@ -131,6 +131,34 @@ TEST_F(MeasurementCheckTest, FailuresKeepTheDisplay)
     }
 }
 
+TEST_F(MeasurementCheckTest, NoTitleOrValueIsCutAndTheGridFitsTheDialog)
+{
+    // A value wider than the form's column.
+    session_.Read.LastValues[1].Thickness = 9876.54;
+    check_.FormShow();
+    TCheckGrid* grid = Grid();
+    ASSERT_EQ(Cell(10, 2), "9876.54");
+    QFont gridFont(QStringLiteral("Tahoma"));
+    gridFont.setPointSize(8);
+    const QFontMetrics metrics(gridFont);
+    for (int row = 0; row < TCheckGrid::kRows; ++row) {
+        for (int column = 0; column < TCheckGrid::kColumns; ++column) {
+            for (const QString& line : Cell(column, row).split('^')) {
+                EXPECT_LT(metrics.horizontalAdvance(line), grid->CellRect(column, row).width())
+                    << line.toStdString();
+            }
+        }
+    }
+    const QRect lastCell = grid->CellRect(TCheckGrid::kColumns - 1, 2).translated(grid->pos());
+    EXPECT_LE(lastCell.right(), grid->geometry().right());
+    EXPECT_LT(grid->geometry().right(), check_.width());
+    for (const char* name : {"btnRepeat", "btnCancel", "lblLoggerState"}) {
+        const QWidget* control = ChildOf<QWidget>(check_, name);
+        const QRect inDialog(control->mapTo(&check_, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(check_.rect().contains(inDialog)) << name;
+    }
+}
+
 TEST_F(MeasurementCheckTest, TitlesAreDrawnAsQuantityOverUnit)
 {
     check_.FormShow();

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -372,6 +373,41 @@ TEST_F(ProbeEditor, SaveWritesAProbeFileThatReadsBackAsShown)
     // Shown again, the editor lists what was saved.
     ShowAndDone([&] { serials = Items("cboxSerialNo"); });
     EXPECT_EQ(serials, QStringList({"P1234", "P77"}));
+}
+
+TEST_F(ProbeEditor, SaveMakesAProbeFolderThatDoesNotExistYet)
+{
+    // The configured folder, two levels of it missing; and one that can't be made (a file is in
+    // the way).
+    const QString missing = scratch_.filePath("site/probes");
+    const QString blocked = scratch_.filePath("plain-file/probes");
+    QFile blocker(scratch_.filePath("plain-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const struct {
+        QString Folder;
+        std::vector<int> Boxes;
+        bool Saved;
+    } cases[] = {{missing, {10218}, true}, {blocked, {10011}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folder.toStdString());
+        folder_ = c.Folder;
+        PopupRecorder popups({mrOk});
+        bool saved = !c.Saved;
+        QStringList serials;
+        Show([&] {
+            TypeCertificate("P5", "ER", {"1.0", "250", "1.50", "2.25"});
+            saved = dialog_.btnSaveClick();
+            serials = Items("cboxSerialNo");
+            dialog_.reject();
+        });
+        EXPECT_EQ(saved, c.Saved);
+        EXPECT_EQ(TextIds(popups), c.Boxes);
+        EXPECT_EQ(QFileInfo::exists(ProbePath("P5.prb")), c.Saved);
+        EXPECT_EQ(serials, c.Saved ? QStringList({"P5"}) : QStringList());
+        if (c.Saved)
+            ExpectSameProbe(ReadBack("P5.prb"), rsProbe{0, "P5", "ER", "", "", 1, 250, 1.5, 2.25});
+    }
 }
 
 TEST_F(ProbeEditor, SaveRefusesInvalidFieldsAndSerialNumbersThatCantBeAFileName)

@@ -22,8 +22,10 @@
 
 namespace {
 
-// Widest picture on an A4 page inside the document's margins, in the document's pixels.
+// Largest picture on an A4 page inside the document's margins, in the document's pixels: about half
+// a page high, so that a picture does not leave most of a page blank before it.
 constexpr double MaxPictureWidth = 600;
+constexpr double MaxPictureHeight = 360;
 
 // Loads every picture the source names (relative to its folder) into the document and fits it to
 // the page width. False, with a message, when a picture is missing.
@@ -41,9 +43,9 @@ bool LoadPictures(QTextDocument& document, const QDir& folder)
                 return false;
             }
             document.addResource(QTextDocument::ImageResource, QUrl(format.name()), picture);
-            const double width = std::min<double>(picture.width(), MaxPictureWidth);
-            format.setWidth(width);
-            format.setHeight(width * picture.height() / picture.width());
+            const double scale = std::min({1.0, MaxPictureWidth / picture.width(), MaxPictureHeight / picture.height()});
+            format.setWidth(picture.width() * scale);
+            format.setHeight(picture.height() * scale);
             QTextCursor cursor(&document);
             cursor.setPosition(fragment.position());
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
