@@ -343,10 +343,47 @@ TEST_F(OstraActionTest, AHangUpDuringAListFailsClearlyAndTheProgramStaysUsable)
 }
 
 
-// A logger action while the unit is connected: the logger's worker alone drives the progress
-// dialog, the unit's keep-alive goes on meanwhile, and afterwards (also after a logger connect that
-// failed) the Ostra actions wait in the progress dialog again.
-TEST_F(OstraActionTest, ALoggerActionWhileConnectedLeavesTheOstraActionsWorking)
+// Logger actions while the unit is connected: only the logger's worker drives the progress dialog
+// while it runs, the unit's keep-alive goes on meanwhile, and afterwards the Ostra actions wait in
+// the progress dialog again.
+class OstraBesideLoggerTest : public OstraActionTest {
+protected:
+    // The main window connected to the unit, with the logger port set to loggerPort.
+    TMainForm& ConnectedForm(const QString& loggerPort)
+    {
+        std::string error;
+        sim_ = std::make_unique<ostrasim::Simulator>(Unit("1.0.9"));
+        EXPECT_TRUE(sim_->Start(error)) << error;
+        TMainForm& form = Form({QString::fromStdString(sim_->DevicePath()), loggerPort});
+        Connect();
+        TPortComboBox* loggerList = List(form, "cboxCommPortLogger");
+        loggerList->setCurrentIndex(loggerList->findText(loggerPort));
+        EXPECT_EQ(form.LoggerPortName(), loggerPort);
+        return form;
+    }
+
+    // Status and Retrieve Settings still wait in the progress dialog for the connection's lists.
+    void ExpectTheOstraActionsWork(TMainForm& form)
+    {
+        ASSERT_NE(form.Connection, nullptr);
+        // Without its listener the next Ostra action would wait for ever.
+        ASSERT_EQ(form.Connection->GetProgress(), &form.Progress);
+        {
+            WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+            PopupRecorder popups;
+            Action(form, "ModemStatus")->trigger();
+            EXPECT_EQ(close.Shown, 1);
+            EXPECT_TRUE(popups.Requests().empty());
+        }
+        PopupRecorder popups;
+        Action(form, "ModemRetrieveSettings")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10145));
+        EXPECT_EQ(form.StatusText(4), "Ostra Connected");
+    }
+};
+
+TEST_F(OstraBesideLoggerTest, ALoggerStopBorrowsTheProgressDialogWhileTheKeepAliveGoesOn)
 {
     std::string error;
     tellursim::SimulatorConfig loggerConfig;
@@ -355,16 +392,8 @@ TEST_F(OstraActionTest, ALoggerActionWhileConnectedLeavesTheOstraActionsWorking)
     loggerConfig.faults.push_back(*tellursim::ParseFaultRule("STOP=wait:8", error));
     tellursim::Simulator logger(std::move(loggerConfig));
     ASSERT_TRUE(logger.Start(error)) << error;
-    const QString loggerPath = QString::fromStdString(logger.DevicePath());
-    sim_ = std::make_unique<ostrasim::Simulator>(Unit("1.0.9"));
-    ASSERT_TRUE(sim_->Start(error)) << error;
-    TMainForm& form =
-        Form({QString::fromStdString(sim_->DevicePath()), loggerPath, QStringLiteral("/nonexistent/ttyLogger")});
-    Connect();
+    TMainForm& form = ConnectedForm(QString::fromStdString(logger.DevicePath()));
     ASSERT_NE(form.Connection, nullptr);
-    TPortComboBox* loggerList = List(form, "cboxCommPortLogger");
-    loggerList->setCurrentIndex(loggerList->findText(loggerPath));
-    ASSERT_EQ(form.LoggerPortName(), loggerPath);
 
     // Whether the unit's connection had a listener while the logger's wait was shown.
     int watched = 0;
@@ -391,32 +420,20 @@ TEST_F(OstraActionTest, ALoggerActionWhileConnectedLeavesTheOstraActionsWorking)
     EXPECT_FALSE(attachedWhileWaiting);
     EXPECT_GT(CountOf("C00"), keepAlives);
     EXPECT_EQ(form.TellurActions.LoggerSession(), nullptr);
-    ASSERT_EQ(form.Connection, form.OstraActions.Connection());
-    ASSERT_EQ(form.Connection->GetProgress(), &form.Progress);
+    ExpectTheOstraActionsWork(form);
+}
 
-    loggerList->setCurrentIndex(loggerList->findText(QStringLiteral("/nonexistent/ttyLogger")));
+TEST_F(OstraBesideLoggerTest, AFailedLoggerConnectGivesTheProgressDialogBack)
+{
+    TMainForm& form = ConnectedForm(QStringLiteral("/nonexistent/ttyLogger"));
     {
         PopupRecorder popups;
-        Action(form, "LoggerStop")->trigger();
+        Action(form, "LoggerUploadNew")->trigger();
         ASSERT_EQ(popups.Requests().size(), 1u);
         EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
     }
-    ASSERT_EQ(form.Connection->GetProgress(), &form.Progress);
-
-    {
-        WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
-        PopupRecorder popups;
-        Action(form, "ModemStatus")->trigger();
-        EXPECT_EQ(close.Shown, 1);
-        EXPECT_TRUE(popups.Requests().empty());
-    }
-    {
-        PopupRecorder popups;
-        Action(form, "ModemRetrieveSettings")->trigger();
-        ASSERT_EQ(popups.Requests().size(), 1u);
-        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10145));
-    }
-    EXPECT_EQ(form.StatusText(4), "Ostra Connected");
+    EXPECT_EQ(form.TellurActions.LoggerSession(), nullptr);
+    ExpectTheOstraActionsWork(form);
 }
 
 } // namespace
