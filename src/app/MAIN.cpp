@@ -82,13 +82,6 @@ private:
 
 } // namespace
 
-const QStringList& TMainForm::NotBuiltActions()
-{
-    static const QStringList names = {
-    };
-    return names;
-}
-
 TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPath, const QStringList& arguments,
                      QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()), ports_(std::move(ports)),
@@ -110,10 +103,6 @@ TMainForm::TMainForm(std::unique_ptr<ciPortList> ports, const QString& programPa
     BuildToolBar();
     BuildStatusBar();
     ConnectActions();
-    for (QAction* action : findChildren<QAction*>()) {
-        if (NotBuiltActions().contains(action->objectName()))
-            action->setEnabled(false);
-    }
     UpdateWindowActions();
 
     resize(944, 641 + menuBar()->sizeHint().height());
@@ -305,7 +294,7 @@ void TMainForm::ConnectActions()
 
 void TMainForm::SetActionEnabled(QAction* action, bool enabled)
 {
-    action->setEnabled(enabled && !NotBuiltActions().contains(action->objectName()));
+    action->setEnabled(enabled);
 }
 
 void TMainForm::UpdateWindowActions()

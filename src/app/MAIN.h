@@ -137,9 +137,6 @@ public:
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
 
-    // The actions whose work is not part of the program yet; they stay disabled.
-    static const QStringList& NotBuiltActions();
-
     // The system configuration values (read at FormCreate, written at FormClose).
     sSysConfig Config;
     // The state of the open settings document and the probe file dialogs.

@@ -479,14 +479,12 @@ TEST_F(MainFormTest, MenusInOrderWithoutAmbiguousKeys)
     EXPECT_EQ(owners["F11"], "SettingsProperties");
 }
 
-TEST_F(MainFormTest, ActionsNotBuiltStayDisabled)
+TEST_F(MainFormTest, ActionsEnabledAtStartAndWithDataWindows)
 {
     auto form = MakeForm();
     Activate(*form);
     form->cboxCommPortDropDown();
     form->cboxCommPortLoggerDropDown();
-    for (const QString& name : TMainForm::NotBuiltActions())
-        EXPECT_FALSE(Action(*form, name.toLatin1().constData())->isEnabled()) << name.toStdString();
     for (const char* name : {"FileNew1", "FileExit1", "EditPaste1", "LoggerContinue"})
         EXPECT_TRUE(Action(*form, name)->isEnabled()) << name;
     for (const char* name : {"FileClose1", "EditCut1", "EditCopy1", "WindowCascade1"})

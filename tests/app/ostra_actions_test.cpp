@@ -311,11 +311,17 @@ TEST_F(OstraActionTest, ASilentUnitTimesOutAndRetriesWithTheShorterTimeOut)
     config.announce = false;
     TMainForm& form = StartUnit(config);
     fastTicks_ = true;
-    PopupRecorder popups({mrRetry, mrCancel});
+    // Each failed connect has written its quit before it asks. A serial port sends it before it
+    // closes; the unit's pseudo-terminal holds it until the unit reads it, and the next connect's
+    // purge of the line would drop it: the retry is answered once the unit has it.
+    std::vector<QString> questions;
+    ScopedPopupHandler answers([&](const sPopupRequest& request) {
+        questions.push_back(request.Text);
+        EXPECT_TRUE(Got("C00QUIT", int(questions.size())));
+        return questions.size() == 1 ? mrRetry : mrCancel;
+    });
     Action(form, "ModemConnect")->trigger();
-    ASSERT_EQ(popups.Requests().size(), 2u);
-    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10167));
-    EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10167));
+    EXPECT_EQ(questions, (std::vector<QString>{LoadStr(10167), LoadStr(10167)}));
     EXPECT_EQ(progress_.GetTimeoutMax(), 20);
     EXPECT_EQ(form.OstraActions.Connection(), nullptr);
     EXPECT_TRUE(Got("C00QUIT", 2));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -272,6 +274,11 @@ TEST(OstraLink, ASilentUnitEndsTheHandshake)
         SCOPED_TRACE(hangUp ? "hang-up" : "cancel");
         ostrasim::SimulatorConfig config = SimLink::Config();
         config.announce = false;
+        auto writes = std::make_shared<std::atomic<int>>(0);
+        config.log = [writes](const std::string& line) {
+            if (line.rfind("-> ", 0) == 0)
+                ++*writes;
+        };
         SimLink link(config);
         ASSERT_TRUE(link.Start());
         // A few silent slices go by, each ending with the input purged.
@@ -290,6 +297,10 @@ TEST(OstraLink, ASilentUnitEndsTheHandshake)
             EXPECT_TRUE(link.LastRequestIs("C00QUIT"));
             EXPECT_EQ(link.Requests(), std::vector<std::string>{"C00QUIT"});
             EXPECT_EQ(link.Link().GetLastReply(), "");
+            // Not even the quit gets a BUSY line, which the next connect would take for an
+            // announcement.
+            ASSERT_TRUE(link.Sim().WaitForRequests(1, 5000));
+            EXPECT_EQ(*writes, 0);
         }
     }
 }

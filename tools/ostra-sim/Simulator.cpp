@@ -187,7 +187,11 @@ void Simulator::Serve(const std::string& request)
         faults = faults_.Take(request);
         if (!faults.replacement) {
             const int restarts = unit_.Restarts();
+            // A silent unit sends no BUSY line before *PC*, neither unasked nor as a reply.
+            const bool silent = !config_.announce && unit_.Announcing();
             lines = unit_.Handle(request);
+            if (silent)
+                lines.clear();
             restarted = unit_.Restarts() != restarts;
         }
         announcingAfter = unit_.Announcing();

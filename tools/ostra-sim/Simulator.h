@@ -28,7 +28,7 @@ namespace ostrasim {
 struct SimulatorConfig {
     UnitConfig unit;
     std::vector<FaultRule> faults;
-    bool announce = true;                 // false: the unit never announces itself (a silent unit)
+    bool announce = true;                 // false: a silent unit: no BUSY line before *PC*, unasked or not
     std::string announceText = "BUSY";    // the announcement line
     int announceMs = 1000;                // between two announcements
     int restartMs = 2000;                 // quiet after C00RESTART
