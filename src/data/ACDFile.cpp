@@ -249,8 +249,11 @@ bool coTellurACDFile::SkipPast(std::string_view text, std::string& line)
 
 std::string_view coTellurACDFile::NextCell(std::string_view& line, bool emptyAsOL, bool fromSecond)
 {
-    const std::size_t tab = line.find('\t', fromSecond ? 1 : 0);
-    if (tab == std::string_view::npos)
+    // Cells are short: a plain scan beats a library search here.
+    std::size_t tab = fromSecond ? 1 : 0;
+    while (tab < line.size() && line[tab] != '\t')
+        ++tab;
+    if (tab >= line.size())
         return {};
     // Only the first character can be a tab: the one before the cell.
     std::string_view cell = line.substr(0, tab);
