@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -339,6 +340,100 @@ TEST_F(OstraActionTest, AHangUpDuringAListFailsClearlyAndTheProgramStaysUsable)
     Action(form, "ModemDisconnect")->trigger();
     EXPECT_EQ(form.OstraActions.Connection(), nullptr);
     EXPECT_TRUE(Action(form, "ModemConnect")->isEnabled());
+}
+
+
+// Logger actions while the unit is connected: only the logger's worker drives the progress dialog
+// while it runs, the unit's keep-alive goes on meanwhile, and afterwards the Ostra actions wait in
+// the progress dialog again.
+class OstraBesideLoggerTest : public OstraActionTest {
+protected:
+    // The main window connected to the unit, with the logger port set to loggerPort.
+    TMainForm& ConnectedForm(const QString& loggerPort)
+    {
+        std::string error;
+        sim_ = std::make_unique<ostrasim::Simulator>(Unit("1.0.9"));
+        EXPECT_TRUE(sim_->Start(error)) << error;
+        TMainForm& form = Form({QString::fromStdString(sim_->DevicePath()), loggerPort});
+        Connect();
+        TPortComboBox* loggerList = List(form, "cboxCommPortLogger");
+        loggerList->setCurrentIndex(loggerList->findText(loggerPort));
+        EXPECT_EQ(form.LoggerPortName(), loggerPort);
+        return form;
+    }
+
+    // Status and Retrieve Settings still wait in the progress dialog for the connection's lists.
+    void ExpectTheOstraActionsWork(TMainForm& form)
+    {
+        ASSERT_NE(form.Connection, nullptr);
+        // Without its listener the next Ostra action would wait for ever.
+        ASSERT_EQ(form.Connection->GetProgress(), &form.Progress);
+        {
+            WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+            PopupRecorder popups;
+            Action(form, "ModemStatus")->trigger();
+            EXPECT_EQ(close.Shown, 1);
+            EXPECT_TRUE(popups.Requests().empty());
+        }
+        PopupRecorder popups;
+        Action(form, "ModemRetrieveSettings")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10145));
+        EXPECT_EQ(form.StatusText(4), "Ostra Connected");
+    }
+};
+
+TEST_F(OstraBesideLoggerTest, ALoggerStopBorrowsTheProgressDialogWhileTheKeepAliveGoesOn)
+{
+    std::string error;
+    tellursim::SimulatorConfig loggerConfig;
+    loggerConfig.logger.running = true;
+    loggerConfig.waitPauseMs = 300;  // the stop takes several keep-alive periods of the unit
+    loggerConfig.faults.push_back(*tellursim::ParseFaultRule("STOP=wait:8", error));
+    tellursim::Simulator logger(std::move(loggerConfig));
+    ASSERT_TRUE(logger.Start(error)) << error;
+    TMainForm& form = ConnectedForm(QString::fromStdString(logger.DevicePath()));
+    ASSERT_NE(form.Connection, nullptr);
+
+    // Whether the unit's connection had a listener while the logger's wait was shown.
+    int watched = 0;
+    bool attachedWhileWaiting = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &progress_ || !form.Connection)
+            return;
+        ++watched;
+        attachedWhileWaiting = attachedWhileWaiting || form.Connection->GetProgress() != nullptr;
+    });
+    watch.start();
+    const int keepAlives = CountOf("C00");
+    {
+        PopupRecorder popups;
+        Action(form, "LoggerStop")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10136));
+    }
+    watch.stop();
+    EXPECT_FALSE(logger.State().running);
+    EXPECT_GT(watched, 0);
+    EXPECT_FALSE(attachedWhileWaiting);
+    EXPECT_GT(CountOf("C00"), keepAlives);
+    EXPECT_EQ(form.TellurActions.LoggerSession(), nullptr);
+    ExpectTheOstraActionsWork(form);
+}
+
+TEST_F(OstraBesideLoggerTest, AFailedLoggerConnectGivesTheProgressDialogBack)
+{
+    TMainForm& form = ConnectedForm(QStringLiteral("/nonexistent/ttyLogger"));
+    {
+        PopupRecorder popups;
+        Action(form, "LoggerUploadNew")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+    }
+    EXPECT_EQ(form.TellurActions.LoggerSession(), nullptr);
+    ExpectTheOstraActionsWork(form);
 }
 
 } // namespace
