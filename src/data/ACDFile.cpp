@@ -3,6 +3,7 @@
 #include "data/Logger.h"
 
 #include "data/LocalTime.h"
+#include "data/NumberText.h"
 #include "data/QuantityText.h"
 #include "data/ReplaceFile.h"
 #include "data/Stdsreallocale.h"
@@ -153,7 +154,31 @@ std::string TimeCell(std::time_t time)
 // Drops what is left of the time cell up to the tab that closes it.
 void DropRestOfCell(std::string_view& line)
 {
+    if (!line.empty() && line[0] == '\t')
+        return;
     line.remove_prefix(std::min(line.find('\t'), line.size()));
+}
+
+// The number cell after the tab line starts with, as NextCell and ParseDouble read it; line moves to
+// the tab that closes the cell. The usual cell, blanks and a number other than 0 up to that tab, is
+// read in one pass; any other the long way.
+bool ReadNumberCell(double& value, std::string_view& line)
+{
+    std::size_t start = 1;
+    while (start < line.size() && line[start] == ' ')
+        ++start;
+    if (start < line.size() && !IsCSpace(line[start])) {
+        std::size_t length = 0;
+        const double number = CTextToDouble(line.substr(start), length);
+        const std::size_t end = start + length;
+        if (number != 0 && end < line.size() && line[end] == '\t') {
+            value = number;
+            line.remove_prefix(end);
+            return true;
+        }
+    }
+    std::string_view cell = coTellurACDFile::NextCell(line, true, true);
+    return ParseDouble(value, cell);
 }
 
 // Appends the reading of cells 5 to 17 of a line to data; a line whose time, numbers or status can't
@@ -167,10 +192,8 @@ void ReadReading(coTellurACDFile& data, std::string_view& line, coLocalTimes& ti
     // The number cells, in the order of kNumberColumns.
     double* const fields[] = {&m.Uac, &m.Iac, &m.Jac, &m.Rs,        &m.Idc,     &m.Jdc,
                               &m.Edc, &m.Rr,  &m.Rc,  &m.Thickness, &info.Power};
-    for (double* field : fields) {
-        std::string_view cell = coTellurACDFile::NextCell(line, true, true);
-        accepted = ParseDouble(*field, cell) && accepted;
-    }
+    for (double* field : fields)
+        accepted = ReadNumberCell(*field, line) && accepted;
     accepted = ParseLoggerStatus(info, line) && accepted;
     if (!accepted)
         return;
@@ -232,7 +255,8 @@ std::string coTellurACDFile::DetailCells(unsigned row) const
 
 bool coTellurACDFile::SkipPast(std::string_view text, std::string_view& line)
 {
-    const std::size_t at = line.find(text);
+    // Mostly the text is right there.
+    const std::size_t at = line.starts_with(text) ? 0 : line.find(text);
     if (at == std::string_view::npos)
         return false;
     line.remove_prefix(at + text.size());
@@ -249,8 +273,11 @@ bool coTellurACDFile::SkipPast(std::string_view text, std::string& line)
 
 std::string_view coTellurACDFile::NextCell(std::string_view& line, bool emptyAsOL, bool fromSecond)
 {
-    const std::size_t tab = line.find('\t', fromSecond ? 1 : 0);
-    if (tab == std::string_view::npos)
+    // Cells are short: a plain scan beats a library search here.
+    std::size_t tab = fromSecond ? 1 : 0;
+    while (tab < line.size() && line[tab] != '\t')
+        ++tab;
+    if (tab >= line.size())
         return {};
     // Only the first character can be a tab: the one before the cell.
     std::string_view cell = line.substr(0, tab);

@@ -6,10 +6,11 @@
 // Texts are Windows-1252 byte strings.
 #pragma once
 
+#include "data/ReadingList.h"
+
 #include <bit>
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -81,16 +82,16 @@ constexpr unsigned kStatusPowerWeak = 8;
 // as a blank).
 bool CheckLoggerModel(const std::string& loggerType, double& maxResistance);
 
-// One data set: everything known about one probe of one logger. Both queues always have the same
+// One data set: everything known about one probe of one logger. Both lists always have the same
 // length; element k of each describes reading k, in the order the readings were read.
 class coTellurACDFile {
 public:
     rsLogger Logger;
     rsProbe Probe;
-    std::deque<rsProbeMeasurement> Measurements;
-    std::deque<rsMeasurementInfo> MeasurementInfos;
+    coReadingList<rsProbeMeasurement> Measurements;
+    coReadingList<rsMeasurementInfo> MeasurementInfos;
 
-    // Appends one reading to both queues.
+    // Appends one reading to both lists.
     void Append(const rsProbeMeasurement& measurement, const rsMeasurementInfo& info)
     {
         Measurements.push_back(measurement);

@@ -150,6 +150,11 @@ int OpenRegularFile(const char* fileName)
     return fd;
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 bool IsPlainTokenEnd(char c)
 {
     return c == ',' || c == '}' || IsCSpace(c);
@@ -228,7 +233,7 @@ bool ReadDateFields(int (&fields)[5], Line& line, More... more)
 {
     bool parsed = true;
     for (int& field : fields)
-        parsed = ParseNextToken(field, line, more..., IntOf) && parsed;
+        parsed = ParseInt(field, line, more...) && parsed;
     return parsed;
 }
 
@@ -517,6 +522,20 @@ bool ParseConstant(double& value, std::string_view& line)
 
 bool ParseInt(int& value, std::string_view& line)
 {
+    // The usual field in one pass: up to nine digits (no saturation) and a comma that is not the
+    // line's last character, which NextToken takes with the token.
+    std::size_t start = 0;
+    while (start < line.size() && IsCSpace(line[start]))
+        ++start;
+    std::size_t end = start;
+    int number = 0;
+    while (end < line.size() && end - start < 9 && IsDigit(line[end]))
+        number = number * 10 + (line[end++] - '0');
+    if (end > start && end + 1 < line.size() && line[end] == ',') {
+        line.remove_prefix(end + 1);
+        value = number;
+        return true;
+    }
     return ParseNextToken(value, line, IntOf);
 }
 
@@ -551,6 +570,26 @@ bool ParseDateTime(std::time_t& value, std::string& line, coInFile* more)
 
 bool ParseDateTime(std::time_t& value, std::string_view& line, coLocalTimes& times)
 {
+    // The usual cell "dd-mm-yyyy hh:mm" and white space after it, read in place: the two tokens and
+    // their fields as ReadDateTime takes them.
+    if (line.size() > 16 && IsCSpace(line[16]) && line[2] == '-' && line[5] == '-' && line[10] == ' ' &&
+        line[13] == ':') {
+        int fields[5] = {};
+        bool digits = true;
+        const auto two = [&](std::size_t at) {
+            digits = digits && IsDigit(line[at]) && IsDigit(line[at + 1]);
+            return (line[at] - '0') * 10 + (line[at + 1] - '0');
+        };
+        fields[0] = two(0);
+        fields[1] = two(3);
+        fields[2] = two(6) * 100 + two(8);
+        fields[3] = two(11);
+        fields[4] = two(14);
+        if (digits) {
+            line.remove_prefix(16);
+            return ApplyDateFields(value, fields, true, &times);
+        }
+    }
     return ReadDateTime(value, &times, [&line](std::string_view& piece) { return NextToken(piece, line); });
 }
 

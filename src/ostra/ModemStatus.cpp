@@ -139,9 +139,11 @@ void TdlgModemStatus::FormShow()
 void TdlgModemStatus::FormHide()
 {
     if (Connection) {
-        // Only this dialog's own query is cancelled, never the link.
+        // Only this dialog's own query is cancelled, never the link. Its end goes to the listener
+        // given back, so it is no longer waited for: the next showing asks again.
         if (QueryOutstanding)
             Connection->Cancel();
+        QueryOutstanding = false;
         Connection->AttachProgress(SavedProgress);
     }
     Watch->stop();

@@ -14,8 +14,10 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace {
@@ -112,6 +114,88 @@ protected:
     std::unique_ptr<ostrasim::Simulator> sim_;
     std::unique_ptr<TMainForm> form_;
 };
+
+// The Ostra actions' state and keys at start, connected, operating and disconnected again; F2 and
+// F6 move between actions and are never held by two at once.
+TEST_F(OstraActionTest, ActionStatesAndKeysFollowTheConnection)
+{
+    const std::vector<const char*> names = {"ModemConnect",          "ModemDisconnect",   "ModemStatus",
+                                            "ModemSetTime",          "ModemRetrieveSettings", "ModemSendSettings",
+                                            "ModemStartOperating",   "ModemStopOperating"};
+    struct sState {
+        bool Enabled;
+        bool Visible;
+        const char* Key;
+    };
+    const auto expect = [&](TMainForm& form, const std::vector<sState>& states) {
+        std::map<QString, QString> holders;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            QAction* action = Action(form, names[i]);
+            EXPECT_EQ(action->isEnabled(), states[i].Enabled);
+            EXPECT_EQ(action->isVisible(), states[i].Visible);
+            EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(states[i].Key)));
+        }
+        for (QAction* action : form.findChildren<QAction*>()) {
+            if (action->shortcut().isEmpty())
+                continue;
+            const auto [holder, fresh] = holders.emplace(action->shortcut().toString(), action->objectName());
+            EXPECT_TRUE(fresh) << holder->first.toStdString() << ": " << holder->second.toStdString() << " and "
+                               << action->objectName().toStdString();
+        }
+    };
+    TMainForm& form = StartUnit(Unit("1.0.9"));
+    {
+        SCOPED_TRACE("at start");
+        expect(form, {{true, true, "F2"},
+                      {false, false, ""},
+                      {false, true, "F3"},
+                      {false, true, "Ctrl+T"},
+                      {false, true, "F4"},
+                      {false, true, "F5"},
+                      {false, true, "F6"},
+                      {false, false, ""}});
+    }
+    Connect();
+    {
+        SCOPED_TRACE("connected");
+        expect(form, {{false, false, ""},
+                      {true, true, "F2"},
+                      {true, true, "F3"},
+                      {true, true, "Ctrl+T"},
+                      {true, true, "F4"},
+                      {true, true, "F5"},
+                      {true, true, "F6"},
+                      {false, false, ""}});
+    }
+    {
+        WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+        Action(form, "ModemStartOperating")->trigger();
+    }
+    {
+        SCOPED_TRACE("operating");
+        expect(form, {{false, false, ""},
+                      {true, true, "F2"},
+                      {true, true, "F3"},
+                      {true, true, "Ctrl+T"},
+                      {true, true, "F4"},
+                      {true, true, "F5"},
+                      {false, false, ""},
+                      {true, true, "F6"}});
+    }
+    Action(form, "ModemDisconnect")->trigger();
+    {
+        SCOPED_TRACE("disconnected while operating");
+        expect(form, {{true, true, "F2"},
+                      {false, false, ""},
+                      {false, true, "F3"},
+                      {false, true, "Ctrl+T"},
+                      {false, true, "F4"},
+                      {false, true, "F5"},
+                      {false, false, ""},
+                      {false, true, "F6"}});
+    }
+}
 
 TEST_F(OstraActionTest, ConnectReadsTheStatusAndThePhonesFromFirmware109)
 {
@@ -339,6 +423,100 @@ TEST_F(OstraActionTest, AHangUpDuringAListFailsClearlyAndTheProgramStaysUsable)
     Action(form, "ModemDisconnect")->trigger();
     EXPECT_EQ(form.OstraActions.Connection(), nullptr);
     EXPECT_TRUE(Action(form, "ModemConnect")->isEnabled());
+}
+
+
+// Logger actions while the unit is connected: only the logger's worker drives the progress dialog
+// while it runs, the unit's keep-alive goes on meanwhile, and afterwards the Ostra actions wait in
+// the progress dialog again.
+class OstraBesideLoggerTest : public OstraActionTest {
+protected:
+    // The main window connected to the unit, with the logger port set to loggerPort.
+    TMainForm& ConnectedForm(const QString& loggerPort)
+    {
+        std::string error;
+        sim_ = std::make_unique<ostrasim::Simulator>(Unit("1.0.9"));
+        EXPECT_TRUE(sim_->Start(error)) << error;
+        TMainForm& form = Form({QString::fromStdString(sim_->DevicePath()), loggerPort});
+        Connect();
+        TPortComboBox* loggerList = List(form, "cboxCommPortLogger");
+        loggerList->setCurrentIndex(loggerList->findText(loggerPort));
+        EXPECT_EQ(form.LoggerPortName(), loggerPort);
+        return form;
+    }
+
+    // Status and Retrieve Settings still wait in the progress dialog for the connection's lists.
+    void ExpectTheOstraActionsWork(TMainForm& form)
+    {
+        ASSERT_NE(form.Connection, nullptr);
+        // Without its listener the next Ostra action would wait for ever.
+        ASSERT_EQ(form.Connection->GetProgress(), &form.Progress);
+        {
+            WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+            PopupRecorder popups;
+            Action(form, "ModemStatus")->trigger();
+            EXPECT_EQ(close.Shown, 1);
+            EXPECT_TRUE(popups.Requests().empty());
+        }
+        PopupRecorder popups;
+        Action(form, "ModemRetrieveSettings")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10145));
+        EXPECT_EQ(form.StatusText(4), "Ostra Connected");
+    }
+};
+
+TEST_F(OstraBesideLoggerTest, ALoggerStopBorrowsTheProgressDialogWhileTheKeepAliveGoesOn)
+{
+    std::string error;
+    tellursim::SimulatorConfig loggerConfig;
+    loggerConfig.logger.running = true;
+    loggerConfig.waitPauseMs = 300;  // the stop takes several keep-alive periods of the unit
+    loggerConfig.faults.push_back(*tellursim::ParseFaultRule("STOP=wait:8", error));
+    tellursim::Simulator logger(std::move(loggerConfig));
+    ASSERT_TRUE(logger.Start(error)) << error;
+    TMainForm& form = ConnectedForm(QString::fromStdString(logger.DevicePath()));
+    ASSERT_NE(form.Connection, nullptr);
+
+    // Whether the unit's connection had a listener while the logger's wait was shown.
+    int watched = 0;
+    bool attachedWhileWaiting = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &progress_ || !form.Connection)
+            return;
+        ++watched;
+        attachedWhileWaiting = attachedWhileWaiting || form.Connection->GetProgress() != nullptr;
+    });
+    watch.start();
+    const int keepAlives = CountOf("C00");
+    {
+        PopupRecorder popups;
+        Action(form, "LoggerStop")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10136));
+    }
+    watch.stop();
+    EXPECT_FALSE(logger.State().running);
+    EXPECT_GT(watched, 0);
+    EXPECT_FALSE(attachedWhileWaiting);
+    EXPECT_GT(CountOf("C00"), keepAlives);
+    EXPECT_EQ(form.TellurActions.LoggerSession(), nullptr);
+    ExpectTheOstraActionsWork(form);
+}
+
+TEST_F(OstraBesideLoggerTest, AFailedLoggerConnectGivesTheProgressDialogBack)
+{
+    TMainForm& form = ConnectedForm(QStringLiteral("/nonexistent/ttyLogger"));
+    {
+        PopupRecorder popups;
+        Action(form, "LoggerUploadNew")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+    }
+    EXPECT_EQ(form.TellurActions.LoggerSession(), nullptr);
+    ExpectTheOstraActionsWork(form);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -116,6 +117,8 @@ protected:
 
 TEST_F(ProgressListener, WorkerReportsReachTheWaitingDialog)
 {
+    // The second list's reply waits for the late reports below, however slow the machine.
+    worker.Driver.SetReplyTimeout(30000);
     worker.SetProgress(&progress);
     EXPECT_NE(dialog.CancelNotification(), nullptr) << "the worker's notification is stored";
     worker.Start();
@@ -135,7 +138,13 @@ TEST_F(ProgressListener, WorkerReportsReachTheWaitingDialog)
 
     RequestCommand command(false);
     coSLDCmdList list{&command};
-    device = std::thread([&] { pty.Answer("OK\r"); });
+    // The device answers only once the late reports have reached the dialog: an answer before them
+    // would end the wait, and the late thread would then wait for a dialog that no longer runs.
+    std::promise<void> lateReported;
+    device = std::thread([&, reported = lateReported.get_future()] {
+        reported.wait();
+        pty.Answer("OK\r");
+    });
     bool waitingAfterStaleEnd = false;
     bool cancelAfterWorkerCall = true;
     std::thread late;
@@ -150,6 +159,7 @@ TEST_F(ProgressListener, WorkerReportsReachTheWaitingDialog)
                 progress.EnableCancel(false);
                 cancelAfterWorkerCall = dialog.IsCancelEnabled();
                 progress.EnableCancel(true);
+                lateReported.set_value();
             });
         });
     });

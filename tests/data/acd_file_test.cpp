@@ -1,12 +1,15 @@
 #include "Support.h"
 
 #include "data/Logger.h"
+#include "data/Tokenizer.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -353,6 +356,47 @@ INSTANTIATE_TEST_SUITE_P(Variants, ACDVariant, testing::ValuesIn(kVariants), [](
             name.push_back(c);
     return name;
 });
+
+// The usual cells are read in one pass, and cells that look nearly like them the long way: every
+// reading cell gives what the tokenizer gives for that cell on its own.
+TEST_F(ACDFile, ReadingCellsReadAsTheTokenizerReadsThem)
+{
+    const std::string fixture = ReadFileBytes(FixturePath("acd/one-reading.acd"));
+    const std::string numberCells[] = {" 0.12300", "0.5",  "  -7",  "+1.5", "1.5x",   "1.5 ",   " 0",     "-0.000",
+                                       "0.0e5",    "1e5",  "1.5e",  ".5",   "5.",     "",       "   ",    "\v2",
+                                       "OL",       "-.-",  "1,5",   "\"3\"", "1}2",  "1.25 7", "12345678901234567890.5"};
+    for (const std::string& cell : numberCells) {
+        std::string bytes = fixture;
+        Replace(bytes, "\t 0.12300\t", "\t" + cell + "\t");
+        std::string token = cell.empty() ? "OL" : cell; // an empty number cell reads as "OL"
+        double expected = -1;
+        const bool taken = ParseDouble(expected, token, nullptr);
+        coTellurACDFile data;
+        ASSERT_TRUE(ReadBytes(bytes, data)) << cell;
+        ASSERT_EQ(data.Measurements.size(), taken ? 1u : 0u) << cell;
+        if (taken) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(data.Measurements[0].Uac), std::bit_cast<std::uint64_t>(expected))
+                << cell;
+        }
+    }
+    const std::string dateCells[] = {"05-03-2009 07:04",  "5-03-2009 07:04",   "05-03-2009  07:04", "05-03-2009 07:04 x",
+                                     "05-03-2009 7:04",   "05-03-2009 07:4",   "05-03-2009 07:04,", "05/03/2009 07:04",
+                                     "05-03-2009 07:04:59", "32-03-2009 07:04", "05-03-2009 24:00", "0a-03-2009 07:04",
+                                     "05-03-20O9 07:04",  "05-03-2009 -7:04",  "05-03-2009 07:04\v", "5-3-9"};
+    for (const std::string& cell : dateCells) {
+        std::string bytes = fixture;
+        Replace(bytes, "05-03-2009 07:04", cell);
+        std::string text = cell;
+        std::time_t expected = -5;
+        const bool taken = ParseDateTime(expected, text, nullptr);
+        coTellurACDFile data;
+        ASSERT_TRUE(ReadBytes(bytes, data)) << cell;
+        ASSERT_EQ(data.MeasurementInfos.size(), taken ? 1u : 0u) << cell;
+        if (taken) {
+            EXPECT_EQ(data.MeasurementInfos[0].Time, expected) << cell;
+        }
+    }
+}
 
 TEST_F(ACDFile, ANonNumberValueReadsAsZero)
 {

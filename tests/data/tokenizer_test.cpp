@@ -205,6 +205,25 @@ TEST(ParseIntAndHex, FollowTheCLibraryAndSaturate)
     }
 }
 
+// A view of a line is read as the line itself: the value and what is left, for the usual
+// "digits," field and the fields around it.
+TEST(ParseIntAndHex, ViewsReadAsLines)
+{
+    const char* const lines[] = {"01,01,2009",  "7,",         "7,x",        " 7,8",        "7 ,8",    "07},1",
+                                 "+1,2",        "-5,1",       ",5",         "",            "  ",      "123456789,1",
+                                 "1234567890,1", "2147483648,1", "99999999999,", "12abc,3", "\"4\",5", "8\t,9"};
+    for (const char* text : lines) {
+        std::string line = text;
+        std::string_view view = text;
+        int fromLine = 99;
+        int fromView = 99;
+        const bool lineTaken = ParseInt(fromLine, line, nullptr);
+        EXPECT_EQ(ParseInt(fromView, view), lineTaken) << text;
+        EXPECT_EQ(fromView, fromLine) << text;
+        EXPECT_EQ(view, line) << text;
+    }
+}
+
 TEST(Parsers, MissingTokenLeavesTheValue)
 {
     std::string line;

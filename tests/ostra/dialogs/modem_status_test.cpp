@@ -206,6 +206,21 @@ TEST_F(ModemStatusOnLink, AnUnansweredQueryIsNotPostedAgainAndIsCancelledOnHide)
     EXPECT_FALSE(link.Link().IsFinished());
 }
 
+TEST_F(ModemStatusOnLink, AQueryCancelledByHidingIsAskedAgainAtTheNextShowing)
+{
+    SimLink link(Unit(-70, {"C10=silence"}));
+    ShowOn(link);
+    ASSERT_TRUE(link.Sim().WaitForRequests(2, 5000));
+    dialog.hide();
+    ASSERT_TRUE(link.WaitUntil([&] { return !link.Link().IsListRunning(); }));
+    dialog.show();
+    ASSERT_TRUE(link.WaitUntil([&] { return !dialog.IsUpdating(); }));
+    EXPECT_EQ(link.CountOf("C10"), 2);
+    EXPECT_EQ(ui.edSignalStrength->Caption(), " -70 dBm");
+    EXPECT_EQ(dialog.windowTitle(), "Ostra Status");
+    Hide();
+}
+
 TEST_F(ModemStatusOnLink, AQueryWithoutReplyForTwentySecondsIsCancelledAndAskedAgain)
 {
     SimLink link(Unit(-70, {"C10=silence"}));
