@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace {
@@ -113,6 +114,88 @@ protected:
     std::unique_ptr<ostrasim::Simulator> sim_;
     std::unique_ptr<TMainForm> form_;
 };
+
+// The Ostra actions' state and keys at start, connected, operating and disconnected again; F2 and
+// F6 move between actions and are never held by two at once.
+TEST_F(OstraActionTest, ActionStatesAndKeysFollowTheConnection)
+{
+    const std::vector<const char*> names = {"ModemConnect",          "ModemDisconnect",   "ModemStatus",
+                                            "ModemSetTime",          "ModemRetrieveSettings", "ModemSendSettings",
+                                            "ModemStartOperating",   "ModemStopOperating"};
+    struct sState {
+        bool Enabled;
+        bool Visible;
+        const char* Key;
+    };
+    const auto expect = [&](TMainForm& form, const std::vector<sState>& states) {
+        std::map<QString, QString> holders;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            QAction* action = Action(form, names[i]);
+            EXPECT_EQ(action->isEnabled(), states[i].Enabled);
+            EXPECT_EQ(action->isVisible(), states[i].Visible);
+            EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(states[i].Key)));
+        }
+        for (QAction* action : form.findChildren<QAction*>()) {
+            if (action->shortcut().isEmpty())
+                continue;
+            const auto [holder, fresh] = holders.emplace(action->shortcut().toString(), action->objectName());
+            EXPECT_TRUE(fresh) << holder->first.toStdString() << ": " << holder->second.toStdString() << " and "
+                               << action->objectName().toStdString();
+        }
+    };
+    TMainForm& form = StartUnit(Unit("1.0.9"));
+    {
+        SCOPED_TRACE("at start");
+        expect(form, {{true, true, "F2"},
+                      {false, false, ""},
+                      {false, true, "F3"},
+                      {false, true, "Ctrl+T"},
+                      {false, true, "F4"},
+                      {false, true, "F5"},
+                      {false, true, "F6"},
+                      {false, false, ""}});
+    }
+    Connect();
+    {
+        SCOPED_TRACE("connected");
+        expect(form, {{false, false, ""},
+                      {true, true, "F2"},
+                      {true, true, "F3"},
+                      {true, true, "Ctrl+T"},
+                      {true, true, "F4"},
+                      {true, true, "F5"},
+                      {true, true, "F6"},
+                      {false, false, ""}});
+    }
+    {
+        WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+        Action(form, "ModemStartOperating")->trigger();
+    }
+    {
+        SCOPED_TRACE("operating");
+        expect(form, {{false, false, ""},
+                      {true, true, "F2"},
+                      {true, true, "F3"},
+                      {true, true, "Ctrl+T"},
+                      {true, true, "F4"},
+                      {true, true, "F5"},
+                      {false, false, ""},
+                      {true, true, "F6"}});
+    }
+    Action(form, "ModemDisconnect")->trigger();
+    {
+        SCOPED_TRACE("disconnected while operating");
+        expect(form, {{true, true, "F2"},
+                      {false, false, ""},
+                      {false, true, "F3"},
+                      {false, true, "Ctrl+T"},
+                      {false, true, "F4"},
+                      {false, true, "F5"},
+                      {false, false, ""},
+                      {false, true, "F6"}});
+    }
+}
 
 TEST_F(OstraActionTest, ConnectReadsTheStatusAndThePhonesFromFirmware109)
 {

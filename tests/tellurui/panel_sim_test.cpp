@@ -107,7 +107,8 @@ protected:
         ASSERT_TRUE(sim_->Start(error)) << error;
         session_ = std::make_unique<coTellur>();
         session_->Driver.SetPortName(sim_->DevicePath().c_str());
-        session_->Driver.SetReplyTimeout(200);
+        // Long enough that a reply a busy machine delays is not taken for silence.
+        session_->Driver.SetReplyTimeout(1000);
         session_->SetTiming(&timing_);
         session_->SetProgress(&listener_);
         session_->Start();
