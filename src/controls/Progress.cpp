@@ -11,13 +11,13 @@
 
 namespace {
 
-class TSecondTicks : public ciTickSource {
+class TTimerTicks : public ciTickSource {
 public:
-    TSecondTicks()
+    TTimerTicks(int intervalMs, std::function<bool()> gate) : gate_(std::move(gate))
     {
-        timer_.setInterval(1000);
+        timer_.setInterval(intervalMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (onTick_)
+            if (onTick_ && (!gate_ || gate_()))
                 onTick_();
         });
     }
@@ -32,6 +32,7 @@ public:
     bool IsActive() const override { return timer_.isActive(); }
 
 private:
+    std::function<bool()> gate_;
     QTimer timer_;
     std::function<void()> onTick_;
 };
@@ -59,7 +60,12 @@ void SetBarMax(QProgressBar& bar, int maximum)
 
 std::unique_ptr<ciTickSource> MakeSecondTicks()
 {
-    return std::make_unique<TSecondTicks>();
+    return MakeTimerTicks(1000);
+}
+
+std::unique_ptr<ciTickSource> MakeTimerTicks(int intervalMs, std::function<bool()> gate)
+{
+    return std::make_unique<TTimerTicks>(intervalMs, std::move(gate));
 }
 
 TdlgProgress::TdlgProgress(QWidget* parent)

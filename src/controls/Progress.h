@@ -44,6 +44,9 @@ public:
 
 // Ticks once a second from a timer on the user-interface thread.
 std::unique_ptr<ciTickSource> MakeSecondTicks();
+// Ticks every intervalMs milliseconds from a timer on the user-interface thread; while gate is
+// given and returns false, the timer's events are no ticks.
+std::unique_ptr<ciTickSource> MakeTimerTicks(int intervalMs, std::function<bool()> gate = {});
 
 class TdlgProgress : public QDialog {
     Q_OBJECT

@@ -21,29 +21,10 @@
 
 // The progress dialog's one-second ticks: none while Fast is false (no test depends on the clock),
 // one every millisecond while it is true (a silent logger times out at once).
-class TestTicks : public ciTickSource {
-public:
-    explicit TestTicks(const bool& fast) : fast_(fast)
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (fast_ && onTick_)
-                onTick_();
-        });
-    }
-    void Start(std::function<void()> onTick) override
-    {
-        onTick_ = std::move(onTick);
-        timer_.start();
-    }
-    void Stop() override { timer_.stop(); }
-    bool IsActive() const override { return timer_.isActive(); }
-
-private:
-    const bool& fast_;
-    std::function<void()> onTick_;
-    QTimer timer_;
-};
+inline std::unique_ptr<ciTickSource> TestTicks(const bool& fast)
+{
+    return MakeTimerTicks(1, [&fast] { return fast; });
+}
 
 // Runs act on each modal dialog of type Dialog that comes up while the object lives; a dialog that
 // act leaves open is closed with result 0 and the test fails.
@@ -78,7 +59,7 @@ class TellurActionTest : public MainFormTest {
 protected:
     TellurActionTest()
     {
-        progress_.SetTickSource(std::make_unique<TestTicks>(fastTicks_));
+        progress_.SetTickSource(TestTicks(fastTicks_));
         dlgProgress = &progress_;
     }
     ~TellurActionTest() override { dlgProgress = nullptr; }

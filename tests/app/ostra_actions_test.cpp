@@ -26,7 +26,7 @@ class OstraActionTest : public MainFormTest {
 protected:
     OstraActionTest()
     {
-        progress_.SetTickSource(std::make_unique<TestTicks>(fastTicks_));
+        progress_.SetTickSource(TestTicks(fastTicks_));
         dlgProgress = &progress_;
         dlgModemStatus = &status_;
         dlgModemTime = &time_;
