@@ -168,8 +168,10 @@ bool ReadNumberCell(double& value, std::string_view& line)
     while (start < line.size() && line[start] == ' ')
         ++start;
     if (start < line.size() && !IsCSpace(line[start])) {
-        std::size_t length = 0;
-        const double number = CTextToDouble(line.substr(start), length);
+        double number = 0;
+        std::size_t length = PlainDecimal(line.substr(start), number);
+        if (length == 0)
+            number = CTextToDouble(line.substr(start), length);
         const std::size_t end = start + length;
         if (number != 0 && end < line.size() && line[end] == '\t') {
             value = number;

@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,39 @@ inline bool IsCSpace(char c)
 // with at least one digit before or after the separator; an exponent counts only when it has a
 // digit. No "inf", "nan" or hexadecimal forms. 0 when text starts with no number.
 std::size_t ScanDecimal(std::string_view text, char separator);
+
+// The powers of ten that a double holds exactly.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The usual number at the very front of text, in one tight pass for the readers' inner loops:
+// [-] digits [. digits], 1 to 15 digits in all, no exponent after it. Its length (value set as
+// CTextToDouble reads it: one exact division), or 0 for any other text, which CTextToDouble takes.
+inline std::size_t PlainDecimal(std::string_view text, double& value)
+{
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    i += negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    const std::size_t first = i;
+    while (i < text.size() && static_cast<unsigned char>(text[i] - '0') < 10)
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i++] - '0');
+    std::size_t count = i - first;
+    std::size_t decimals = 0;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fraction = ++i;
+        while (i < text.size() && static_cast<unsigned char>(text[i] - '0') < 10)
+            digits = digits * 10 + static_cast<std::uint64_t>(text[i++] - '0');
+        decimals = i - fraction;
+        count += decimals;
+    }
+    if (count == 0 || count > 15 || (i < text.size() && (text[i] == 'e' || text[i] == 'E')))
+        return 0;
+    const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return i;
+}
 
 // The value of a number that ScanDecimal accepted whole. Overflow gives an infinity of the number's
 // sign, underflow 0 or a subnormal value.

@@ -27,12 +27,26 @@ bool NextQuoted(const std::string& line, std::size_t& from, std::string& item)
     return true;
 }
 
+// The usual field, a plain decimal and a comma that is not the line's last character, as ParseDouble
+// reads it (a plain decimal holds no mark of a missing value, so 0 stays 0); false, line unchanged,
+// for any other field.
+bool ParsePlainField(double& value, std::string_view& line)
+{
+    double number = 0;
+    const std::size_t length = PlainDecimal(line, number);
+    if (length == 0 || length + 1 >= line.size() || line[length] != ',')
+        return false;
+    value = number;
+    line.remove_prefix(length + 1);
+    return true;
+}
+
 // Uac, Iac, Rr, Rc, Idc, Edc of one probe; false when a token is missing (all six are taken).
 bool ReadProbeValues(rsProbeMeasurement& m, std::string_view& line)
 {
     bool ok = true;
     for (double* field : {&m.Uac, &m.Iac, &m.Rr, &m.Rc, &m.Idc, &m.Edc})
-        ok = ParseDouble(*field, line) && ok;
+        ok = (ParsePlainField(*field, line) || ParseDouble(*field, line)) && ok;
     return ok;
 }
 

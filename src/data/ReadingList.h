@@ -5,11 +5,17 @@
 #include <bit>
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 #include <vector>
+
+// Asks the system to back the pages that lie wholly in [data, data + bytes) with memory now, in one
+// call instead of a page fault per page; where it can't, they are backed when first written as usual.
+void PrefaultMemory(void* data, std::size_t bytes);
 
 // Indexed in constant time, grown without moving what it holds, and freed a block at a time. A block
 // holds a power of two of elements, about 128 to 256 KiB, so that a large data set costs few
 // allocations; the last block grows as a vector does up to that size, so a small one stays small.
+// Each further block is backed with memory when it is made, at most one block ahead of its use.
 template <class T>
 class coReadingList {
 public:
@@ -53,8 +59,11 @@ public:
     {
         if (blocks_.empty() || blocks_.back().size() == kBlockSize) {
             blocks_.emplace_back();
-            if (blocks_.size() > 1)
+            if (blocks_.size() > 1) {
+                // A list that has filled a block will most likely fill the next one too.
                 blocks_.back().reserve(kBlockSize);
+                PrefaultMemory(blocks_.back().data(), kBlockSize * sizeof(T));
+            }
         }
         std::vector<T>& block = blocks_.back();
         if (block.size() == block.capacity())

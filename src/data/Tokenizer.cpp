@@ -499,8 +499,10 @@ bool ParseDouble(double& value, std::string_view& line)
     while (start < line.size() && IsCSpace(line[start]))
         ++start;
     if (start < line.size() && line[start] != '"') {
-        std::size_t length = 0;
-        const double number = CTextToDouble(line.substr(start), length);
+        double number = 0;
+        std::size_t length = PlainDecimal(line.substr(start), number);
+        if (length == 0)
+            number = CTextToDouble(line.substr(start), length);
         if (number != 0) {
             std::size_t end = start + length;
             while (end < line.size() && !IsPlainTokenEnd(line[end]))

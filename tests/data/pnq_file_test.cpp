@@ -1,10 +1,14 @@
 #include "Support.h"
 
 #include "data/PNQFile.h"
+#include "data/Tokenizer.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -212,6 +216,30 @@ TEST_F(PNQFile, DataLineCases)
         ASSERT_TRUE(reader.DataSets[0]) << c.what;
         EXPECT_EQ(reader.DataSets[0]->Measurements.size(), c.readings) << c.what;
         EXPECT_EQ(reader.DataSets[1]->Measurements.size(), c.readings) << c.what;
+    }
+}
+
+// The usual fields are read in one pass and fields that look nearly like them the long way: the first
+// value of a line reads as the tokenizer reads that line.
+TEST_F(PNQFile, FieldsReadAsTheTokenizerReadsThem)
+{
+    const std::string rest = kData1.substr(kData1.find(','));
+    const std::string fields[] = {"0.123", "0",   "-0.000", " 1.5", "1.5x", "1.5 ", "OL",   "-.-", "  0.5", "1e3",
+                                  "5.",    ".5",  "+2",     "1.5e+", "\"7\"", "12345678901234567", "0.0000000001"};
+    for (const std::string& field : fields) {
+        const std::string text = field + rest;
+        std::string_view line = text;
+        double expected = -1;
+        double next = -1;
+        ASSERT_TRUE(ParseDouble(expected, line)) << field;
+        ASSERT_TRUE(ParseDouble(next, line)) << field;
+        coTellurPNQFile reader;
+        const std::string path = folder_.filePath(QStringLiteral("field.pnq")).toStdString();
+        WriteFileBytes(path, kHeader + "\n" + kLine2 + "\n" + text + "\n");
+        ASSERT_EQ(reader.Parse(path.c_str()), pnqRead) << field;
+        const rsProbeMeasurement& m = reader.DataSets[0]->Measurements[0];
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(m.Uac), std::bit_cast<std::uint64_t>(expected)) << field;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(m.Iac), std::bit_cast<std::uint64_t>(next)) << field;
     }
 }
 

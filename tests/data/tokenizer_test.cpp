@@ -1,13 +1,18 @@
 #include "Support.h"
 
 #include "data/Logger.h"
+#include "data/NumberText.h"
 #include "data/Tokenizer.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <cmath>
 #include <fstream>
 #include <sys/stat.h>
@@ -222,6 +227,36 @@ TEST(ParseIntAndHex, ViewsReadAsLines)
         EXPECT_EQ(fromView, fromLine) << text;
         EXPECT_EQ(view, line) << text;
     }
+}
+
+// The readers' one-pass number gives CTextToDouble's value and length wherever it takes a number.
+TEST(PlainDecimal, ReadsAsCTextToDouble)
+{
+    std::vector<std::string> texts = {"0.100,",  "-0.450,", "210.00000\t", "5.",     ".5",    ".",   "-",
+                                      "-.5",     "+1",      "1.5e3",        "1.5E",   "12,5",  "0",   "-0",
+                                      "-0.000",  "007",     "123456789012345", "1234567890123456", "9.99999999999999",
+                                      "0.0000000000000001", "99999999999999.9x", "1e", " 1", "x1"};
+    std::mt19937_64 random(20261212);
+    char text[80];
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 70) - 60);
+        std::snprintf(text, sizeof text, "%s%.*f,", random() % 2 ? "-" : "", static_cast<int>(random() % 16), value);
+        texts.emplace_back(text);
+    }
+    int taken = 0;
+    for (const std::string& t : texts) {
+        double plain = -7;
+        const std::size_t length = PlainDecimal(t, plain);
+        if (length == 0)
+            continue;
+        ++taken;
+        std::size_t expectedLength = 0;
+        const double expected = CTextToDouble(t, expectedLength);
+        EXPECT_EQ(length, expectedLength) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(expected)) << t;
+    }
+    // Most of the generated numbers are of the usual form.
+    EXPECT_GT(taken, 5000);
 }
 
 TEST(Parsers, MissingTokenLeavesTheValue)

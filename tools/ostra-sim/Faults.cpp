@@ -98,44 +98,32 @@ std::optional<FaultRule> ParseFaultRule(std::string_view written, std::string& e
     return rule;
 }
 
-FaultPlan::FaultPlan(std::vector<FaultRule> rules) : rules_(std::move(rules)), seen_(rules_.size(), 0)
+void FaultSet::Add(const FaultRule& rule)
 {
-}
-
-FaultSet FaultPlan::Take(std::string_view request)
-{
-    FaultSet faults;
-    for (std::size_t i = 0; i < rules_.size(); ++i) {
-        const FaultRule& rule = rules_[i];
-        if (!rule.Watches(request) || !rule.Fires(seen_[i]))
-            continue;
-        faults.applied.push_back(rule.written);
-        switch (rule.kind) {
-        case FaultKind::Busy:
-            faults.busyLines += rule.count;
-            break;
-        case FaultKind::Delay:
-            faults.delayMs += rule.count;
-            break;
-        case FaultKind::Split:
-            faults.splitMs = rule.count;
-            break;
-        case FaultKind::Bytes:
-            faults.byteMs = rule.count;
-            break;
-        case FaultKind::LfCr:
-            faults.lfcr = true;
-            break;
-        case FaultKind::Coalesce:
-            faults.coalesce = true;
-            break;
-        default:
-            if (!faults.replacement)
-                faults.replacement = rule;
-            break;
-        }
+    switch (rule.kind) {
+    case FaultKind::Busy:
+        busyLines += rule.count;
+        break;
+    case FaultKind::Delay:
+        delayMs += rule.count;
+        break;
+    case FaultKind::Split:
+        splitMs = rule.count;
+        break;
+    case FaultKind::Bytes:
+        byteMs = rule.count;
+        break;
+    case FaultKind::LfCr:
+        lfcr = true;
+        break;
+    case FaultKind::Coalesce:
+        coalesce = true;
+        break;
+    default:
+        if (!replacement)
+            replacement = rule;
+        break;
     }
-    return faults;
 }
 
 } // namespace ostrasim

@@ -25,6 +25,7 @@
 // the first rule given wins, the others combine.
 #pragma once
 
+#include "simcore/FaultPlan.h"
 #include "simcore/PseudoTerminal.h"
 
 #include <optional>
@@ -59,18 +60,12 @@ struct FaultSet {
     bool lfcr = false;
     bool coalesce = false;
     std::vector<std::string> applied;       // the written rules that fired
+
+    // Takes in a rule that fires.
+    void Add(const FaultRule& rule);
 };
 
-class FaultPlan {
-public:
-    explicit FaultPlan(std::vector<FaultRule> rules = {});
-
-    // Counts request against every rule that watches it and returns the faults that fire.
-    FaultSet Take(std::string_view request);
-
-private:
-    std::vector<FaultRule> rules_;
-    std::vector<int> seen_;
-};
+// Counts request against every rule that watches it and returns the faults that fire (Take).
+using FaultPlan = simcore::FaultPlan<FaultRule, FaultSet>;
 
 } // namespace ostrasim

@@ -12,14 +12,6 @@ constexpr std::size_t kMaxRequest = 1024;
 // The settings whose values are secrets: the SIM PIN and the two passwords.
 constexpr std::array<std::string_view, 3> kSecretAddresses = {"00", "04", "10"};
 
-std::string Joined(const std::vector<std::string>& texts)
-{
-    std::string joined;
-    for (const std::string& text : texts)
-        joined += (joined.empty() ? "" : ", ") + text;
-    return joined;
-}
-
 bool IsSecretSet(const std::string& request)
 {
     if (request.size() < 3 || request[0] != 'S')
@@ -46,7 +38,7 @@ std::string Masked(const std::string& request)
 }
 
 Simulator::Simulator(SimulatorConfig config)
-    : config_(std::move(config)), unit_(config_.unit, config_.now), faults_(config_.faults)
+    : SimulatorBase(config.log), config_(std::move(config)), unit_(config_.unit, config_.now), faults_(config_.faults)
 {
 }
 
@@ -62,35 +54,6 @@ bool Simulator::Start(std::string& error)
     nextAnnouncement_ = std::chrono::steady_clock::now();
     thread_ = std::thread(&Simulator::Run, this);
     return true;
-}
-
-void Simulator::Stop()
-{
-    stopping_ = true;
-    pty_.Wake();
-    if (thread_.joinable())
-        thread_.join();
-    pty_.Close();
-}
-
-std::vector<RequestRecord> Simulator::Requests() const
-{
-    std::lock_guard lock(mutex_);
-    return records_;
-}
-
-std::vector<std::string> Simulator::RequestTexts() const
-{
-    std::vector<std::string> texts;
-    for (const RequestRecord& record : Requests())
-        texts.push_back(record.text);
-    return texts;
-}
-
-bool Simulator::WaitForRequests(std::size_t count, int timeoutMs) const
-{
-    std::unique_lock lock(mutex_);
-    return served_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return servedCount_ >= count; });
 }
 
 UnitModel Simulator::Unit() const
@@ -197,24 +160,14 @@ void Simulator::Serve(const std::string& request)
         announcingAfter = unit_.Announcing();
     }
     record.faults = faults.applied;
-    Log("<- " + simcore::Escape(record.text) + (faults.applied.empty() ? "" : "    (faults: " + Joined(faults.applied) + ")"));
+    LogRequest(record.text, faults.applied);
     if (announcingAfter)
         nextAnnouncement_ = std::chrono::steady_clock::now() +
                             std::chrono::milliseconds(restarted ? config_.restartMs : config_.announceMs);
     // Logged before the first reply byte leaves: a host that has a reply finds its request in the log.
-    {
-        std::lock_guard lock(mutex_);
-        records_.push_back(std::move(record));
-    }
-    const auto finish = [&] {
-        {
-            std::lock_guard lock(mutex_);
-            ++servedCount_;
-        }
-        served_.notify_all();
-    };
+    Record(std::move(record));
     if (faults.replacement && faults.replacement->kind == FaultKind::HangUp) {
-        finish();
+        Finish();
         return HangUp();
     }
     std::string bytes;
@@ -242,7 +195,7 @@ void Simulator::Serve(const std::string& request)
         if (!Send(all, faults, IsSecretGet(request)))
             Log("write failed");
     }
-    finish();
+    Finish();
 }
 
 std::string Simulator::Compose(const std::vector<std::string>& lines, bool lfcr) const
@@ -285,19 +238,6 @@ bool Simulator::Write(const std::string& bytes, bool secret)
 {
     Log("-> " + (secret ? std::string("(a password)") : simcore::Escape(bytes)));
     return pty_.Write(bytes);
-}
-
-void Simulator::HangUp()
-{
-    Log("hang-up: the pseudo-terminal is closed");
-    hungUp_ = true;
-    pty_.HangUp();
-}
-
-void Simulator::Log(const std::string& line) const
-{
-    if (config_.log)
-        config_.log(line);
 }
 
 } // namespace ostrasim

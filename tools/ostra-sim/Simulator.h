@@ -13,14 +13,12 @@
 
 #include "ostra-sim/Faults.h"
 #include "ostra-sim/UnitModel.h"
-#include "simcore/PseudoTerminal.h"
+#include "simcore/SimulatorBase.h"
 
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ostrasim {
@@ -41,27 +39,14 @@ struct RequestRecord {
     std::vector<std::string> faults;      // the fault rules that fired
 };
 
-class Simulator {
+class Simulator : public simcore::SimulatorBase<RequestRecord> {
 public:
     explicit Simulator(SimulatorConfig config);
     ~Simulator();
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
 
     // Opens the pseudo-terminal and starts serving; false with a reason when that fails.
     bool Start(std::string& error);
-    // Stops serving and closes the pseudo-terminal. Also done by the destructor.
-    void Stop();
 
-    const std::string& DevicePath() const { return pty_.DevicePath(); }
-    // A hang-up fault has closed the pseudo-terminal.
-    bool HungUp() const { return hungUp_; }
-
-    // The requests received so far, those being answered included.
-    std::vector<RequestRecord> Requests() const;
-    std::vector<std::string> RequestTexts() const;
-    // Waits until count requests have been served (replies written); false after timeoutMs.
-    bool WaitForRequests(std::size_t count, int timeoutMs) const;
     // A copy of the unit as it is now.
     UnitModel Unit() const;
     // Changes the unit (under the simulator's lock).
@@ -76,14 +61,8 @@ private:
     // secret: the bytes carry a password and are not logged.
     bool Send(const std::string& bytes, const FaultSet& faults, bool secret);
     bool Write(const std::string& bytes, bool secret);
-    void HangUp();
-    void Log(const std::string& line) const;
 
     SimulatorConfig config_;
-    simcore::PseudoTerminal pty_;
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> hungUp_{false};
 
     // Serving thread only.
     std::string pending_;
@@ -92,11 +71,8 @@ private:
     std::chrono::steady_clock::time_point nextAnnouncement_;
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable served_;
     UnitModel unit_;                      // guarded by mutex_
     FaultPlan faults_;                    // guarded by mutex_
-    std::vector<RequestRecord> records_;  // guarded by mutex_
-    std::size_t servedCount_ = 0;         // guarded by mutex_: the records whose replies are written
 };
 
 // The request or reply as a log may show it: the values of the SIM PIN and the passwords masked.

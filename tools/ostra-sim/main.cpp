@@ -5,41 +5,8 @@
 
 #include "simcore/Program.h"
 
-#include <iostream>
-
 int main(int argc, char** argv)
 {
-    ostrasim::CommandLine commandLine;
-    std::string error;
-    if (!ostrasim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), commandLine, error)) {
-        std::cerr << "ostra-sim: " << error << "\nTry ostra-sim --help.\n";
-        return 2;
-    }
-    if (commandLine.help) {
-        std::cout << ostrasim::HelpText();
-        return 0;
-    }
-    if (!simcore::OpenLog(commandLine.logPath, commandLine.verbose, commandLine.config.log, error)) {
-        std::cerr << "ostra-sim: " << error << "\n";
-        return 1;
-    }
-    simcore::BlockStopSignals();
-
-    ostrasim::Simulator simulator(std::move(commandLine.config));
-    if (!simulator.Start(error)) {
-        std::cerr << "ostra-sim: " << error << "\n";
-        return 1;
-    }
-    const std::string& device = simulator.DevicePath();
-    if (!commandLine.linkPath.empty() && !simcore::MakeLink(device, commandLine.linkPath, error)) {
-        std::cerr << "ostra-sim: " << error << "\n";
-        return 1;
-    }
-    std::cout << device << std::endl;
-
-    simcore::ServeUntilStopped([&simulator] { return simulator.HungUp(); });
-    simulator.Stop();
-    if (!commandLine.linkPath.empty())
-        simcore::RemoveLink(device, commandLine.linkPath);
-    return 0;
+    return simcore::RunSimulatorProgram<ostrasim::Simulator>("ostra-sim", argc, argv, &ostrasim::ParseCommandLine,
+                                                             &ostrasim::HelpText);
 }

@@ -26,11 +26,6 @@ constexpr std::array<KindName, 9> kKinds = {{
     {"hangup", FaultKind::HangUp},
 }};
 
-bool Watches(const FaultRule& rule, std::string_view request)
-{
-    return rule.key == "*" || StartsWithWord(request, rule.key);
-}
-
 bool ParseKind(std::string_view rhs, FaultRule& rule, std::string& error)
 {
     const size_t colon = rhs.find(':');
@@ -80,6 +75,11 @@ bool ParseKind(std::string_view rhs, FaultRule& rule, std::string& error)
 
 } // namespace
 
+bool FaultRule::Watches(std::string_view request) const
+{
+    return key == "*" || StartsWithWord(request, key);
+}
+
 bool FaultRule::Replaces() const
 {
     return kind == FaultKind::Silence || kind == FaultKind::Error || kind == FaultKind::Busy ||
@@ -100,35 +100,21 @@ std::optional<FaultRule> ParseFaultRule(std::string_view written, std::string& e
     return rule;
 }
 
-FaultPlan::FaultPlan(std::vector<FaultRule> rules) : rules_(std::move(rules)), seen_(rules_.size(), 0)
+void FaultSet::Add(const FaultRule& rule)
 {
-}
-
-FaultSet FaultPlan::Take(std::string_view request)
-{
-    FaultSet faults;
-    for (size_t i = 0; i < rules_.size(); ++i) {
-        const FaultRule& rule = rules_[i];
-        if (!Watches(rule, request))
-            continue;
-        if (!rule.Fires(seen_[i]))
-            continue;
-        faults.applied.push_back(rule.written);
-        if (rule.Replaces()) {
-            if (!faults.replacement)
-                faults.replacement = rule;
-        } else if (rule.kind == FaultKind::Wait) {
-            faults.waitLines += rule.count;
-        } else if (rule.kind == FaultKind::Note) {
-            for (std::string& line : SplitAt(rule.text, '|'))
-                faults.noteLines.push_back(std::move(line));
-        } else if (rule.kind == FaultKind::Split) {
-            faults.split = true;
-        } else if (rule.kind == FaultKind::Corrupt) {
-            faults.corruptLine = rule.count;
-        }
+    if (rule.Replaces()) {
+        if (!replacement)
+            replacement = rule;
+    } else if (rule.kind == FaultKind::Wait) {
+        waitLines += rule.count;
+    } else if (rule.kind == FaultKind::Note) {
+        for (std::string& line : SplitAt(rule.text, '|'))
+            noteLines.push_back(std::move(line));
+    } else if (rule.kind == FaultKind::Split) {
+        split = true;
+    } else if (rule.kind == FaultKind::Corrupt) {
+        corruptLine = rule.count;
     }
-    return faults;
 }
 
 Reply ReplacementReply(const FaultRule& rule)

@@ -27,6 +27,7 @@
 // the first rule given wins, and wait, note, split and corrupt combine with the rest.
 #pragma once
 
+#include "simcore/FaultPlan.h"
 #include "simcore/PseudoTerminal.h"
 #include "tellur-sim/LoggerModel.h"
 
@@ -47,6 +48,7 @@ struct FaultRule : simcore::FaultWatch {
     std::string written; // the rule as written, for the log
 
     bool Replaces() const;
+    bool Watches(std::string_view request) const;
 };
 
 // A rule from its written form; nothing and a reason when the text is not a rule.
@@ -62,19 +64,12 @@ struct FaultSet {
     std::vector<std::string> applied; // writtenRules of the rules that fired
 
     bool Empty() const { return applied.empty(); }
+    // Takes in a rule that fires.
+    void Add(const FaultRule& rule);
 };
 
-class FaultPlan {
-public:
-    explicit FaultPlan(std::vector<FaultRule> rules = {});
-
-    // Counts request against every rule that watches it and returns the faults that fire.
-    FaultSet Take(std::string_view request);
-
-private:
-    std::vector<FaultRule> rules_;
-    std::vector<int> seen_;
-};
+// Counts request against every rule that watches it and returns the faults that fire (Take).
+using FaultPlan = simcore::FaultPlan<FaultRule, FaultSet>;
 
 // The reply that a replacing rule sends (none for silence and hangup).
 Reply ReplacementReply(const FaultRule& rule);

@@ -53,17 +53,10 @@ speed_t SpeedOf(int baud)
     return B9600;
 }
 
-std::string Joined(const std::vector<std::string>& texts)
-{
-    std::string joined;
-    for (const std::string& text : texts)
-        joined += (joined.empty() ? "" : ", ") + text;
-    return joined;
-}
-
 } // namespace
 
-Simulator::Simulator(SimulatorConfig config) : config_(std::move(config)), faults_(config_.faults)
+Simulator::Simulator(SimulatorConfig config)
+    : SimulatorBase(config.log), config_(std::move(config)), faults_(config_.faults)
 {
     if (!config_.now)
         config_.now = [] { return std::time(nullptr); };
@@ -82,35 +75,6 @@ bool Simulator::Start(std::string& error)
         return false;
     thread_ = std::thread(&Simulator::Run, this);
     return true;
-}
-
-void Simulator::Stop()
-{
-    stopping_ = true;
-    pty_.Wake();
-    if (thread_.joinable())
-        thread_.join();
-    pty_.Close();
-}
-
-std::vector<RequestRecord> Simulator::Requests() const
-{
-    std::lock_guard lock(mutex_);
-    return records_;
-}
-
-std::vector<std::string> Simulator::RequestTexts() const
-{
-    std::vector<std::string> texts;
-    for (const RequestRecord& record : Requests())
-        texts.push_back(record.text);
-    return texts;
-}
-
-bool Simulator::WaitForRequests(size_t count, int timeoutMs) const
-{
-    std::unique_lock lock(mutex_);
-    return served_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return servedCount_ >= count; });
 }
 
 LoggerState Simulator::State() const
@@ -189,7 +153,7 @@ void Simulator::Serve(const std::string& request, bool understood)
             reply = model_->Handle(request);
     }
     record.faults = faults.applied;
-    Log("<- " + Escape(request) + (faults.Empty() ? "" : "    (faults: " + Joined(faults.applied) + ")"));
+    LogRequest(request, faults.applied);
     // Logged before the first reply byte leaves: a host that has a reply finds its request in the log.
     Record(std::move(record));
     if (faults.replacement && faults.replacement->kind == FaultKind::HangUp) {
@@ -269,34 +233,6 @@ int Simulator::LoggerBaud() const
 {
     std::lock_guard lock(mutex_);
     return model_->State().baud;
-}
-
-void Simulator::HangUp()
-{
-    Log("hang-up: the pseudo-terminal is closed");
-    hungUp_ = true;
-    pty_.HangUp();
-}
-
-void Simulator::Record(RequestRecord record)
-{
-    std::lock_guard lock(mutex_);
-    records_.push_back(std::move(record));
-}
-
-void Simulator::Finish()
-{
-    {
-        std::lock_guard lock(mutex_);
-        ++servedCount_;
-    }
-    served_.notify_all();
-}
-
-void Simulator::Log(const std::string& line) const
-{
-    if (config_.log)
-        config_.log(line);
 }
 
 } // namespace tellursim

@@ -15,18 +15,15 @@
 // there at once; it counts as served once the whole reply is written.
 #pragma once
 
-#include "simcore/PseudoTerminal.h"
+#include "simcore/SimulatorBase.h"
 #include "tellur-sim/Faults.h"
 #include "tellur-sim/LoggerModel.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tellursim {
@@ -49,28 +46,14 @@ struct RequestRecord {
     std::vector<std::string> faults; // the fault rules that fired
 };
 
-class Simulator {
+class Simulator : public simcore::SimulatorBase<RequestRecord> {
 public:
     explicit Simulator(SimulatorConfig config);
     ~Simulator();
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
 
     // Opens the pseudo-terminal and starts serving; false with a reason when that fails.
     bool Start(std::string& error);
-    // Stops serving and closes the pseudo-terminal. Also done by the destructor.
-    void Stop();
 
-    // The device the host opens, e.g. /dev/pts/3.
-    const std::string& DevicePath() const { return pty_.DevicePath(); }
-    // A hang-up fault has closed the pseudo-terminal.
-    bool HungUp() const { return hungUp_; }
-
-    // The requests received so far, those being answered included.
-    std::vector<RequestRecord> Requests() const;
-    std::vector<std::string> RequestTexts() const;
-    // Waits until count requests have been served (replies written); false after timeoutMs.
-    bool WaitForRequests(size_t count, int timeoutMs) const;
     // A copy of what the logger holds now.
     LoggerState State() const;
 
@@ -84,16 +67,8 @@ private:
     bool Pause(std::chrono::microseconds duration);
     int HostBaud() const;
     int LoggerBaud() const;
-    void HangUp();
-    void Record(RequestRecord record);
-    void Finish();
-    void Log(const std::string& line) const;
 
     SimulatorConfig config_;
-    simcore::PseudoTerminal pty_;
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> hungUp_{false};
 
     // Request being received, and whether any of its bytes came at the wrong speed.
     std::string pending_;
@@ -101,11 +76,8 @@ private:
     bool discarding_ = false;
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable served_;
     std::unique_ptr<LoggerModel> model_; // guarded by mutex_
     FaultPlan faults_;                   // guarded by mutex_
-    std::vector<RequestRecord> records_; // guarded by mutex_
-    size_t servedCount_ = 0;             // guarded by mutex_: the records whose replies are written
 };
 
 } // namespace tellursim
