@@ -471,7 +471,7 @@ TEST_F(OstraBesideLoggerTest, ALoggerStopBorrowsTheProgressDialogWhileTheKeepAli
     std::string error;
     tellursim::SimulatorConfig loggerConfig;
     loggerConfig.logger.running = true;
-    loggerConfig.waitPauseMs = 300;  // the stop takes several keep-alive periods of the unit
+    loggerConfig.waitPauseMs = 3 * SimLink::SliceMs;  // the stop takes several keep-alive periods of the unit
     loggerConfig.faults.push_back(*tellursim::ParseFaultRule("STOP=wait:8", error));
     tellursim::Simulator logger(std::move(loggerConfig));
     ASSERT_TRUE(logger.Start(error)) << error;

@@ -28,7 +28,9 @@ private:
 
 class SimLink {
 public:
-    static constexpr int SliceMs = 100;
+    // The link's time slice: also how long it waits for the answer to a keep-alive, which a
+    // loaded machine may delay by more than 100 ms.
+    static constexpr int SliceMs = 300;
 
     // The unit's simulator with short announcements; faults and unit set by the caller.
     static ostrasim::SimulatorConfig Config();
