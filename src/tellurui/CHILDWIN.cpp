@@ -44,13 +44,9 @@ TMDIChild::TMDIChild(QWidget* owner, TChildClosingEvent onChildClosing, std::uni
     setAttribute(Qt::WA_DeleteOnClose);
 
     // The captions: no border, text at the west side; the values: a lowered frame, text centred.
-    TGDELabelDefault->setObjectName(QStringLiteral("TGDELabelDefault"));
-    TGDELabelDefault->Border()->SetBorderType(TGDEDrawBox::btNone);
-    TGDELabelDefault->Label()->SetTextPos(TGDEDrawText::tpWest);
+    SetUpCaptionLook(TGDELabelDefault);
     TGDELabelInfo->setObjectName(QStringLiteral("TGDELabelInfo"));
-    TGDELabelInfo->Border()->SetBorderType(TGDEDrawBox::btFrame);
-    TGDELabelInfo->Border()->SetBorderStyle(TGDEDrawBox::bsLowered);
-    TGDELabelInfo->Label()->SetTextPos(TGDEDrawText::tpCenter);
+    SetUpValueLook(TGDELabelInfo);
 
     ui->setupUi(this);
     SetUpFormLabels(this, TGDELabelInfo);

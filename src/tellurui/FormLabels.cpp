@@ -1,5 +1,7 @@
 #include "tellurui/FormLabels.h"
 
+#include "controls/DUVDrawBox.h"
+#include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 
 #include <QVariant>
@@ -15,4 +17,18 @@ void SetUpFormLabels(QWidget* form, TGDEDrawLabel* values)
             label->SetLabel(values);
         }
     }
+}
+
+void SetUpCaptionLook(TGDEDrawLabel* captions)
+{
+    captions->setObjectName(QStringLiteral("TGDELabelDefault"));
+    captions->Border()->SetBorderType(TGDEDrawBox::btNone);
+    captions->Label()->SetTextPos(TGDEDrawText::tpWest);
+}
+
+void SetUpValueLook(TGDEDrawLabel* values)
+{
+    values->Border()->SetBorderType(TGDEDrawBox::btFrame);
+    values->Border()->SetBorderStyle(TGDEDrawBox::bsLowered);
+    values->Label()->SetTextPos(TGDEDrawText::tpCenter);
 }

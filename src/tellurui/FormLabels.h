@@ -6,3 +6,8 @@ class QWidget;
 class TGDEDrawLabel;
 
 void SetUpFormLabels(QWidget* form, TGDEDrawLabel* values);
+
+// The form's caption look, named TGDELabelDefault: no border, text at the west side.
+void SetUpCaptionLook(TGDEDrawLabel* captions);
+// A value look: a lowered frame, text centred.
+void SetUpValueLook(TGDEDrawLabel* values);

@@ -109,12 +109,8 @@ TdlgMeasurementCheck::TdlgMeasurementCheck(QWidget* parent)
     , DUVDrawBoxGridCell(new TGDEDrawBox(this))
     , DUVDrawLabelGrid(new TGDEDrawLabel(this))
 {
-    TGDELabelDefault->setObjectName(QStringLiteral("TGDELabelDefault"));
-    TGDELabelDefault->Border()->SetBorderType(TGDEDrawBox::btNone);
-    TGDELabelDefault->Label()->SetTextPos(TGDEDrawText::tpWest);
-    DUVDrawLabelValues->Border()->SetBorderType(TGDEDrawBox::btFrame);
-    DUVDrawLabelValues->Border()->SetBorderStyle(TGDEDrawBox::bsLowered);
-    DUVDrawLabelValues->Label()->SetTextPos(TGDEDrawText::tpCenter);
+    SetUpCaptionLook(TGDELabelDefault);
+    SetUpValueLook(DUVDrawLabelValues);
     // The gradient colour of an active caption, and the window colour.
     DUVDrawBoxGridHeader->SetBorderType(TGDEDrawBox::btNone);
     DUVDrawBoxGridHeader->SetFill(QColor(0xB9, 0xD1, 0xEA));

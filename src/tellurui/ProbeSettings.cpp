@@ -12,6 +12,7 @@
 #include "data/QuantityText.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
+#include "tellurui/FormLabels.h"
 
 #include <QDir>
 #include <QFocusEvent>
@@ -71,9 +72,7 @@ TdlgProbeSettings::TdlgProbeSettings(QWidget* parent)
     , ui(std::make_unique<Ui::TdlgProbeSettings>())
     , TGDELabelDefault(new TGDEDrawLabel(this))
 {
-    TGDELabelDefault->setObjectName(QStringLiteral("TGDELabelDefault"));
-    TGDELabelDefault->Border()->SetBorderType(TGDEDrawBox::btNone);
-    TGDELabelDefault->Label()->SetTextPos(TGDEDrawText::tpWest);
+    SetUpCaptionLook(TGDELabelDefault);
     TGDELabelDefault->Label()->SetFont(font());
 
     ui->setupUi(this);

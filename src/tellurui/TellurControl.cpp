@@ -124,13 +124,9 @@ TdlgTellurControl::TdlgTellurControl(QWidget* parent)
     , Timer(new QTimer(this))
     , dlgMeasurementCheck_(nullptr)
 {
-    TGDELabelDefault->setObjectName(QStringLiteral("TGDELabelDefault"));
-    TGDELabelDefault->Border()->SetBorderType(TGDEDrawBox::btNone);
-    TGDELabelDefault->Label()->SetTextPos(TGDEDrawText::tpWest);
+    SetUpCaptionLook(TGDELabelDefault);
     DUVDrawLabelValues->setObjectName(QStringLiteral("DUVDrawLabelValues"));
-    DUVDrawLabelValues->Border()->SetBorderType(TGDEDrawBox::btFrame);
-    DUVDrawLabelValues->Border()->SetBorderStyle(TGDEDrawBox::bsLowered);
-    DUVDrawLabelValues->Label()->SetTextPos(TGDEDrawText::tpCenter);
+    SetUpValueLook(DUVDrawLabelValues);
     DUVDrawBoxProbe->setObjectName(QStringLiteral("DUVDrawBoxProbe"));
     DUVDrawBoxProbe->SetBorderType(TGDEDrawBox::btBox);
     DUVDrawBoxProbe->SetBorderStyle(TGDEDrawBox::bsLowered);
