@@ -4,7 +4,9 @@
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 
+#include <QFont>
 #include <QVariant>
+#include <QWidget>
 
 void SetUpFormLabels(QWidget* form, TGDEDrawLabel* values)
 {
@@ -17,6 +19,15 @@ void SetUpFormLabels(QWidget* form, TGDEDrawLabel* values)
             label->SetLabel(values);
         }
     }
+}
+
+void SetUpFormFontAndSize(QWidget* form)
+{
+    QFont font = form->font();
+    font.setFamily(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    form->setFont(font);
+    form->setFixedSize(form->size());
 }
 
 void SetUpCaptionLook(TGDEDrawLabel* captions)

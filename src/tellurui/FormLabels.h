@@ -11,3 +11,6 @@ void SetUpFormLabels(QWidget* form, TGDEDrawLabel* values);
 void SetUpCaptionLook(TGDEDrawLabel* captions);
 // A value look: a lowered frame, text centred.
 void SetUpValueLook(TGDEDrawLabel* values);
+
+// After setupUi: the form's font is Tahoma at 11 pixels and its size the one it was laid out at.
+void SetUpFormFontAndSize(QWidget* form);

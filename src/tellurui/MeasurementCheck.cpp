@@ -124,11 +124,7 @@ TdlgMeasurementCheck::TdlgMeasurementCheck(QWidget* parent)
     DUVDrawLabelGrid->Label()->SetFont(gridFont);
 
     ui->setupUi(this);
-    QFont form = font();
-    form.setFamily(QStringLiteral("Tahoma"));
-    form.setPixelSize(11);
-    setFont(form);
-    setFixedSize(size());
+    SetUpFormFontAndSize(this);
     formWidth_ = width();
     formGridWidth_ = ui->sgridMeasurements->width();
     formStateWidth_ = ui->lblLoggerState->width();

@@ -132,11 +132,7 @@ TdlgTellurControl::TdlgTellurControl(QWidget* parent)
     DUVDrawBoxProbe->SetBorderStyle(TGDEDrawBox::bsLowered);
 
     ui->setupUi(this);
-    QFont form = font();
-    form.setFamily(QStringLiteral("Tahoma"));
-    form.setPixelSize(11);
-    setFont(form);
-    setFixedSize(size());
+    SetUpFormFontAndSize(this);
     SetUpFormLabels(this, DUVDrawLabelValues);
     ui->boxProbe1->SetBorder(DUVDrawBoxProbe);
     ui->boxProbe2->SetBorder(DUVDrawBoxProbe);
