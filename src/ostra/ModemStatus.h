@@ -85,6 +85,8 @@ public:
     // Posts the query list, unless the previous one still runs.
     void Requery();
     bool IsUpdating() const { return Updating; }
+    // A query was posted and its end has not reached the dialog yet; no new query goes out meanwhile.
+    bool IsQueryOutstanding() const { return QueryOutstanding; }
 
     // A query's end: the fields show the replies.
     void Completed() override;

@@ -233,8 +233,8 @@ TEST_F(ModemStatusOnLink, AQueryWithoutReplyForTwentySecondsIsCancelledAndAskedA
     EXPECT_TRUE(link.Link().IsListRunning());
     tick.Tick();
     EXPECT_EQ(ui.pbSignalStrength->value(), -113);
-    // Only the query was cancelled: it ends, and the tenth second asks again.
-    ASSERT_TRUE(link.WaitUntil([&] { return !link.Link().IsListRunning(); }));
+    // Only the query was cancelled: its end reaches the dialog, and the tenth second asks again.
+    ASSERT_TRUE(link.WaitUntil([&] { return !link.Link().IsListRunning() && !dialog.IsQueryOutstanding(); }));
     for (int second = 0; second < 10; ++second)
         dialog.WatchTimer();
     ASSERT_TRUE(link.WaitUntil([&] { return !dialog.IsUpdating(); }));
