@@ -2,7 +2,7 @@
 
 #include "controls/Popupmsg.h"
 #include "platform/FileText.h"
-#include "platform/SpecialFolders.h"
+#include "platform/DeviceFolders.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>

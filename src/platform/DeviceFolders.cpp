@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/DeviceFolders.h"
 
 #include <QDir>
 #include <QFile>
