@@ -7,7 +7,7 @@ RELEASE := build/release
 ASAN := build/asan
 TSAN := build/tsan
 # Test programs that run again in a ThreadSanitizer build (the worker-thread code).
-TSAN_TESTS := comm tellur ostra
+TSAN_TESTS := data comm tellur ostra
 empty :=
 space := $(empty) $(empty)
 TSAN_LABELS := $(subst $(space),|,$(TSAN_TESTS))

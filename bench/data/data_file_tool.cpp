@@ -1,7 +1,7 @@
 // One data-file operation per process, for timing whole processes from outside:
 //   data_file_tool make-pnq N FILE    writes a PNQ file of N readings
 //   data_file_tool make-acd N FILE    writes an ACD file of N readings
-//   data_file_tool read-pnq FILE      reads a PNQ file, prints its result and readings
+//   data_file_tool read-pnq FILE [T]  reads a PNQ file (on T threads), prints its result and readings
 //   data_file_tool read-acd FILE      reads an ACD file, prints its result and readings
 //   data_file_tool write-acd N FILE   makes a data set of N readings in memory and writes it
 #include "BenchFiles.h"
@@ -22,8 +22,10 @@ int main(int argc, char** argv)
                                               : benchfiles::DataSet(count).Write(argv[3]);
         return ok ? 0 : 1;
     }
-    if (command == "read-pnq" && argc == 3) {
+    if (command == "read-pnq" && (argc == 3 || argc == 4)) {
         coTellurPNQFile reader;
+        if (argc == 4)
+            reader.ReadingThreads = static_cast<unsigned>(std::atoi(argv[3]));
         const int result = reader.Parse(argv[2]);
         std::printf("result %d, readings %zu\n", result,
                     reader.DataSets[0] ? reader.DataSets[0]->Measurements.size() : 0);
@@ -35,6 +37,6 @@ int main(int argc, char** argv)
         std::printf("result %d, readings %zu\n", ok ? 1 : 0, data.Measurements.size());
         return ok ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: %s make-pnq|make-acd|write-acd N FILE | read-pnq|read-acd FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make-pnq|make-acd|write-acd N FILE | read-pnq FILE [THREADS] | read-acd FILE\n", argv[0]);
     return 2;
 }

@@ -31,6 +31,16 @@ std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, in
     return t < 0 ? -1 : t;
 }
 
+void SetLocalTimeGuess(std::time_t t)
+{
+    const std::time_t at = std::max<std::time_t>(t, 0);
+    std::tm fields{};
+    if (!localtime_r(&at, &fields))
+        return;
+    // With the daylight-saving flag given, the conversion finds t itself whatever the guess was.
+    std::mktime(&fields);
+}
+
 // ---------------------------------------------------------------------------------------------
 // coLocalTimes
 
@@ -72,12 +82,44 @@ std::time_t coLocalTimes::Make(int year, int month, int day, int hour, int minut
     if (made_.valid && inRange) {
         const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
         const std::time_t t = days * kDay + hour * kHour + minute * 60 - made_.local.tm_gmtoff;
-        if (t >= made_.from && t <= made_.to)
+        if (t >= made_.from && t <= made_.to) {
+            lastMadeByGuess_ = false;
             return t;
+        }
     }
     const std::time_t t = MakeLocalTime(year, month, day, hour, minute, 0);
     made_ = t >= 0 ? StretchAround(t) : sStretch{};
+    lastMadeByGuess_ = !made_.valid && !NamesOneMoment(year, month, day, hour, minute, t);
+    madeByGuess_ = madeByGuess_ || lastMadeByGuess_;
     return t;
+}
+
+// Near a change of the clock: each offset found within a day of the result is tried; the local
+// time names a moment for each offset that holds at the moment it gives.
+bool coLocalTimes::NamesOneMoment(int year, int month, int day, int hour, int minute, std::time_t made)
+{
+    if (made < kDay)
+        return false;
+    const long long local = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay +
+                            hour * kHour + minute * 60;
+    long offsets[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        const std::time_t at = made + (k - 1) * kDay;
+        std::tm fields{};
+        if (!localtime_r(&at, &fields))
+            return false;
+        offsets[k] = fields.tm_gmtoff;
+    }
+    int moments = 0;
+    for (int k = 0; k < 3; ++k) {
+        if ((k == 1 && offsets[1] == offsets[0]) || (k == 2 && (offsets[2] == offsets[0] || offsets[2] == offsets[1])))
+            continue;
+        const std::time_t moment = local - offsets[k];
+        std::tm fields{};
+        if (localtime_r(&moment, &fields) && fields.tm_gmtoff == offsets[k])
+            ++moments;
+    }
+    return moments == 1;
 }
 
 std::optional<std::tm> coLocalTimes::Local(std::time_t t)

@@ -14,6 +14,10 @@ std::optional<std::tm> LocalTime(std::time_t t);
 // lies before 1970-01-01 00:00 UTC (negative times mean "no time" in this program).
 std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second);
 
+// Leaves the C library's guess of the offset (see coLocalTimes::MadeByGuess) where a conversion
+// of t leaves it: at t's offset (a negative t counts as 0).
+void SetLocalTimeGuess(std::time_t t);
+
 // The same conversions for the many readings of one file, with the same results: a time that lies
 // in the stretch of a day on either side of the last one the C library converted, without a change
 // of the clock in it, is converted by arithmetic with that stretch's offset. Only the last stretch
@@ -29,6 +33,13 @@ public:
     // LocalTime(t).
     std::optional<std::tm> Local(std::time_t t);
 
+    // Whether a time Make converted named two moments or none (at a change of the clock) or lay
+    // before 1970. The C library then chose by its guess of the offset, which is its last
+    // conversion's in the whole process, so that such a result depends on the conversions before it.
+    bool MadeByGuess() const { return madeByGuess_; }
+    // The same of the last time Make converted.
+    bool LastMadeByGuess() const { return lastMadeByGuess_; }
+
 private:
     // [from, to]: times with one offset from UTC; local, the local time of one of them.
     struct sStretch {
@@ -38,7 +49,11 @@ private:
         std::tm local{};
     };
     static sStretch StretchAround(std::time_t t);
+    // True when the local time names exactly one moment.
+    static bool NamesOneMoment(int year, int month, int day, int hour, int minute, std::time_t made);
 
     sStretch made_;  // around the last time mktime gave
     sStretch local_; // around the last time localtime took
+    bool madeByGuess_ = false;
+    bool lastMadeByGuess_ = false;
 };

@@ -1,11 +1,18 @@
 #include "data/PNQFile.h"
 
+#include "data/LineGroups.h"
 #include "data/LocalTime.h"
 #include "data/NumberText.h"
 #include "data/Tokenizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <limits>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,6 +57,18 @@ bool ReadProbeValues(rsProbeMeasurement& m, std::string_view& line)
     return ok;
 }
 
+// Files smaller than this are read on the calling thread.
+constexpr off_t kPartsFrom = 1024 * 1024;
+
+// Lines are cut into parts of whole blocks of both reading lists, so that the parts' lists join
+// without copying.
+constexpr std::size_t kGroupLines =
+    std::max(coReadingList<rsProbeMeasurement>::kBlockSize, coReadingList<rsMeasurementInfo>::kBlockSize);
+static_assert(kGroupLines % coReadingList<rsProbeMeasurement>::kBlockSize == 0 &&
+              kGroupLines % coReadingList<rsMeasurementInfo>::kBlockSize == 0);
+// A part is this many groups.
+constexpr std::size_t kGroupsPerPart = 2;
+
 bool HasCertificate(const rsProbe& probe)
 {
     // A number without value counts as given.
@@ -85,6 +104,12 @@ int coTellurPNQFile::Parse(const char* fileName)
         return pnqReadFailure;
     if (line == kEmptyLog)
         return pnqNoMeasurements;
+
+    if (ok && ReadingThreads > 1) {
+        int result = pnqRead;
+        if (ParseInParts(file.Descriptor(), result))
+            return result;
+    }
 
     coLocalTimes times;
     do {
@@ -225,4 +250,163 @@ void coTellurPNQFile::AppendReading(const rsProbeMeasurement (&m)[2], const rsMe
     for (int slot = 0; slot < 2; ++slot)
         if (DataSets[slot])
             DataSets[slot]->Append(m[slot], info);
+}
+
+// One part of a file's reading lines and the readings read from it.
+struct coTellurPNQFile::sPart {
+    off_t begin = 0;
+    off_t end = 0;
+    std::size_t lines = 0; // the non-empty lines in [begin, end)
+    coReadingList<rsProbeMeasurement> measurements[2];
+    coReadingList<rsMeasurementInfo> infos[2];
+    int result = pnqRead;
+    std::exception_ptr error;
+    // Whether a time, or the last time, read was converted by the C library's guess of the offset,
+    // which a read on one thread would have left otherwise.
+    bool byGuess = false;
+    bool lastByGuess = false;
+    std::time_t lastTime = -1;
+
+    bool Failed() const { return result != pnqRead || error; }
+};
+
+unsigned coTellurPNQFile::DefaultReadingThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// The parts are read on several threads, each into lists of its own, which then join in file order.
+// Local times are the one thing that can differ from a read on one thread: a local time at a change
+// of the clock is converted by the C library's guess, its last conversion's offset anywhere in the
+// process. So the first part is read before any other thread starts, as is each part after one that
+// ended with such a time; a later part that met one is read again afterwards, in order, from the
+// guess the part before it leaves.
+bool coTellurPNQFile::ParseInParts(int fd, int& result)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size < kPartsFrom)
+        return false;
+    sLineGroups groups;
+    if (!FindLineGroups(fd, 2, kGroupLines, groups) || groups.Starts.size() < 2)
+        return false;
+
+    std::vector<sPart> parts((groups.Starts.size() + kGroupsPerPart - 1) / kGroupsPerPart);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const std::size_t first = p * kGroupsPerPart;
+        const std::size_t next = first + kGroupsPerPart;
+        parts[p].begin = groups.Starts[first];
+        parts[p].end = next < groups.Starts.size() ? groups.Starts[next] : groups.End;
+        parts[p].lines = std::min(groups.Lines - first * kGroupLines, kGroupsPerPart * kGroupLines);
+    }
+
+    // A part after one that failed is not read.
+    std::atomic<std::size_t> firstFailed{parts.size()};
+    const auto read = [&](std::size_t p) {
+        try {
+            ParsePart(fd, parts[p]);
+        } catch (...) {
+            parts[p].error = std::current_exception();
+        }
+        if (!parts[p].Failed())
+            return;
+        std::size_t failed = firstFailed.load();
+        while (p < failed && !firstFailed.compare_exchange_weak(failed, p)) {
+        }
+    };
+
+    std::size_t threaded = 0; // the first part read on the threads
+    for (bool carry = true; carry && threaded < parts.size(); ++threaded) {
+        read(threaded);
+        carry = !parts[threaded].Failed() && parts[threaded].lastByGuess;
+    }
+
+    std::atomic<std::size_t> nextPart{threaded};
+    const auto work = [&] {
+        for (std::size_t q = nextPart++; q < parts.size(); q = nextPart++)
+            if (q < firstFailed.load())
+                read(q);
+    };
+    std::vector<std::thread> threads;
+    const std::size_t helpers = std::min<std::size_t>(ReadingThreads, parts.size() - threaded);
+    for (std::size_t t = 1; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    bool guessHeld = false; // the library holds the guess the part before leaves
+    for (std::size_t q = threaded; q < firstFailed.load(); ++q) {
+        if (!parts[q].byGuess && !guessHeld)
+            continue;
+        if (!guessHeld)
+            SetLocalTimeGuess(parts[q - 1].lastTime);
+        sPart again;
+        again.begin = parts[q].begin;
+        again.end = parts[q].end;
+        again.lines = parts[q].lines;
+        parts[q] = std::move(again);
+        read(q);
+        guessHeld = parts[q].lastByGuess;
+    }
+
+    // The parts join in file order up to the first that did not read every line.
+    result = pnqRead;
+    const sPart* last = nullptr;
+    for (sPart& part : parts) {
+        last = &part;
+        if (part.error)
+            std::rethrow_exception(part.error);
+        const std::size_t readings = part.infos[DataSets[0] ? 0 : 1].size();
+        for (int slot = 0; slot < 2; ++slot) {
+            if (!DataSets[slot])
+                continue;
+            DataSets[slot]->Measurements.splice(std::move(part.measurements[slot]));
+            DataSets[slot]->MeasurementInfos.splice(std::move(part.infos[slot]));
+        }
+        if (part.result != pnqRead || readings != part.lines) {
+            // Lines that changed since they were counted are a read failure too.
+            result = part.result != pnqRead ? part.result : pnqReadFailure;
+            break;
+        }
+    }
+    // The library's guess as a read on one thread leaves it (its state is that already when the last
+    // part was read again for a time chosen by guess).
+    if (last && !last->lastByGuess && last->lastTime >= 0)
+        SetLocalTimeGuess(last->lastTime);
+    return true;
+}
+
+void coTellurPNQFile::ParsePart(int fd, sPart& part) const
+{
+    for (int slot = 0; slot < 2; ++slot) {
+        if (!DataSets[slot])
+            continue;
+        part.measurements[slot].reserve(part.lines);
+        part.infos[slot].reserve(part.lines);
+    }
+    coInFile file(fd, part.begin, part.end);
+    coLocalTimes times;
+    std::string_view line;
+    while (file.ReadLine(line)) {
+        if (line.empty())
+            continue;
+        rsProbeMeasurement m[2];
+        rsMeasurementInfo info;
+        const bool ok = ReadDataLine(line, m, info, times);
+        part.byGuess = times.MadeByGuess();
+        part.lastByGuess = times.LastMadeByGuess();
+        if (!ok) {
+            part.result = pnqParseFailure;
+            return;
+        }
+        part.lastTime = info.Time;
+        for (int slot = 0; slot < 2; ++slot) {
+            if (!DataSets[slot])
+                continue;
+            part.measurements[slot].push_back(m[slot]);
+            part.infos[slot].push_back(info);
+        }
+    }
+    if (!file.Stream().eof())
+        part.result = pnqReadFailure;
 }

@@ -72,6 +72,38 @@ public:
         ++size_;
     }
 
+    // Makes room in the first block for count elements (as far as a block holds), so that a list
+    // whose length is known beforehand never grows that block piece by piece. Only an empty list.
+    void reserve(std::size_t count)
+    {
+        if (size_ != 0)
+            return;
+        if (blocks_.empty())
+            blocks_.emplace_back();
+        blocks_.back().reserve(std::min(count, kBlockSize));
+    }
+
+    // Moves the elements of tail to the end of this list and leaves tail empty. When this list holds
+    // whole blocks only, the blocks themselves move; otherwise the elements are copied.
+    void splice(coReadingList&& tail)
+    {
+        if (tail.size_ == 0)
+            return;
+        if (size_ % kBlockSize != 0) {
+            for (const T& value : tail)
+                push_back(value);
+            tail.clear();
+            return;
+        }
+        if (size_ == 0)
+            blocks_.clear();
+        for (std::vector<T>& block : tail.blocks_)
+            if (!block.empty())
+                blocks_.push_back(std::move(block));
+        size_ += tail.size_;
+        tail.clear();
+    }
+
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear()

@@ -18,15 +18,20 @@
 class coInFile::TextModeBuffer : public std::streambuf {
 public:
     explicit TextModeBuffer(int fd) : fd_(fd) {}
+    // The bytes [begin, end) of a file the caller keeps open.
+    TextModeBuffer(int fd, off_t begin, off_t end) : fd_(fd), owned_(false), ranged_(true), offset_(begin), end_(end)
+    {
+    }
     ~TextModeBuffer() override
     {
-        if (fd_ >= 0)
+        if (fd_ >= 0 && owned_)
             ::close(fd_);
     }
     TextModeBuffer(const TextModeBuffer&) = delete;
     TextModeBuffer& operator=(const TextModeBuffer&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
 
     enum class eLine { Complete, End, TooLong };
 
@@ -90,7 +95,7 @@ private:
     {
         ssize_t count;
         do {
-            count = ::read(fd_, buffer_, sizeof buffer_);
+            count = ranged_ ? ReadInRange() : ::read(fd_, buffer_, sizeof buffer_);
         } while (count < 0 && errno == EINTR);
         if (count < 0) {
             ended_ = true;
@@ -127,7 +132,23 @@ private:
         return out;
     }
 
+    ssize_t ReadInRange()
+    {
+        const off_t left = end_ - offset_;
+        if (left <= 0)
+            return 0;
+        const std::size_t wanted = std::min<std::size_t>(sizeof buffer_, static_cast<std::size_t>(left));
+        const ssize_t count = ::pread(fd_, buffer_, wanted, offset_);
+        if (count > 0)
+            offset_ += count;
+        return count;
+    }
+
     int fd_;
+    bool owned_ = true;
+    bool ranged_ = false;
+    off_t offset_ = 0;
+    off_t end_ = 0;
     bool ended_ = false;
     char buffer_[64 * 1024];
 };
@@ -266,7 +287,19 @@ coInFile::coInFile(const char* fileName)
         stream_.setstate(std::ios::failbit);
 }
 
+coInFile::coInFile(int fd, off_t begin, off_t end)
+    : buffer_(std::make_unique<TextModeBuffer>(fd, begin, end)), stream_(buffer_.get())
+{
+    if (!buffer_->IsOpen())
+        stream_.setstate(std::ios::failbit);
+}
+
 coInFile::~coInFile() = default;
+
+int coInFile::Descriptor() const
+{
+    return buffer_->Descriptor();
+}
 
 bool coInFile::IsOpen() const
 {

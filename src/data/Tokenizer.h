@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 class coLocalTimes;
 
@@ -17,12 +18,17 @@ class coLocalTimes;
 class coInFile {
 public:
     explicit coInFile(const char* fileName);
+    // The bytes [begin, end) of the open file fd, which stays open and is read without moving its
+    // position (several such files may read one descriptor at once).
+    coInFile(int fd, off_t begin, off_t end);
     ~coInFile();
     coInFile(const coInFile&) = delete;
     coInFile& operator=(const coInFile&) = delete;
 
     std::istream& Stream() { return stream_; }
     bool IsOpen() const;
+    // The file's descriptor, -1 when it did not open.
+    int Descriptor() const;
 
     // ReadTextLine without a copy: line shows the line until the next read from this file.
     bool ReadLine(std::string_view& line);

@@ -117,7 +117,21 @@ std::vector<sMinute> MinutesAroundTheChanges(const std::vector<sMinute>& changes
 struct sZone {
     const char* tz;
     std::vector<sMinute> changes;
+    // The first local minute that comes twice or not at all at each change, and how many do.
+    std::vector<sMinute> guessed;
+    int shift;
 };
+
+bool IsGuessed(const sZone& zone, const sMinute& m)
+{
+    for (const sMinute& g : zone.guessed) {
+        const int from = g.hour * 60 + g.minute;
+        const int at = m.hour * 60 + m.minute;
+        if (m.year == g.year && m.month == g.month && m.day == g.day && at >= from && at < from + zone.shift)
+            return true;
+    }
+    return false;
+}
 
 class LocalTimes : public testing::TestWithParam<sZone> {};
 
@@ -134,7 +148,11 @@ TEST_P(LocalTimes, ConvertAsTheLibraryDoesAcrossTheChangesOfTheClock)
         const sMinute& m = minutes[i];
         ASSERT_EQ(times.Make(m.year, m.month, m.day, m.hour, m.minute), expected[i])
             << i << ": " << m.day << '.' << m.month << '.' << m.year << ' ' << m.hour << ':' << m.minute;
+        // Whether the library had to choose by its guess.
+        ASSERT_EQ(times.LastMadeByGuess(), IsGuessed(GetParam(), m))
+            << i << ": " << m.day << '.' << m.month << '.' << m.year << ' ' << m.hour << ':' << m.minute;
     }
+    EXPECT_TRUE(times.MadeByGuess());
     coLocalTimes back;
     for (const std::time_t t : expected) {
         for (const std::time_t at : {t, t + 59, t - 1}) {
@@ -154,10 +172,22 @@ TEST_P(LocalTimes, ConvertAsTheLibraryDoesAcrossTheChangesOfTheClock)
 
 INSTANTIATE_TEST_SUITE_P(
     Zones, LocalTimes,
-    testing::Values(sZone{"CET-1CEST,M3.5.0,M10.5.0/3", {{2024, 3, 31, 2, 0}, {2024, 10, 27, 2, 0}}},
-                    sZone{"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", {{2024, 4, 7, 1, 0}, {2024, 10, 6, 2, 0}}},
-                    sZone{"Europe/Berlin", {{2024, 3, 31, 2, 0}, {2024, 10, 27, 2, 0}}},
-                    sZone{"Australia/Lord_Howe", {{2024, 4, 7, 1, 0}, {2024, 10, 6, 2, 0}}}),
+    testing::Values(sZone{"CET-1CEST,M3.5.0,M10.5.0/3",
+                          {{2024, 3, 31, 2, 0}, {2024, 10, 27, 2, 0}},
+                          {{2024, 3, 31, 2, 0}, {2024, 10, 27, 2, 0}},
+                          60},
+                    sZone{"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
+                          {{2024, 4, 7, 1, 0}, {2024, 10, 6, 2, 0}},
+                          {{2024, 4, 7, 1, 30}, {2024, 10, 6, 2, 0}},
+                          30},
+                    sZone{"Europe/Berlin",
+                          {{2024, 3, 31, 2, 0}, {2024, 10, 27, 2, 0}},
+                          {{2024, 3, 31, 2, 0}, {2024, 10, 27, 2, 0}},
+                          60},
+                    sZone{"Australia/Lord_Howe",
+                          {{2024, 4, 7, 1, 0}, {2024, 10, 6, 2, 0}},
+                          {{2024, 4, 7, 1, 30}, {2024, 10, 6, 2, 0}},
+                          30}),
     [](const auto& info) { return std::to_string(info.index); });
 
 } // namespace

@@ -56,4 +56,42 @@ TEST(ReadingList, HoldsEveryReadingInOrderAcrossBlocks)
     }
 }
 
+TEST(ReadingList, SpliceAppendsEveryReadingInOrder)
+{
+    // A list of whole blocks takes the other list's blocks over as they are; any other copies.
+    using List = coReadingList<rsMeasurementInfo>;
+    constexpr std::size_t kBlock = List::kBlockSize;
+    const auto make = [](std::size_t from, std::size_t count) {
+        List list;
+        list.reserve(count);
+        for (std::size_t k = from; k < from + count; ++k)
+            list.push_back({static_cast<std::time_t>(k), 0, 0});
+        return list;
+    };
+    const struct {
+        std::size_t head;
+        std::size_t tail;
+        bool moves;
+    } cases[] = {{0, 5, true}, {kBlock, 2 * kBlock + 3, true}, {2 * kBlock, 1, true}, {3, kBlock + 1, false},
+                 {kBlock + 1, kBlock, false}, {7, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.head << " + " << c.tail);
+        List list = make(0, c.head);
+        List tail = make(c.head, c.tail);
+        const rsMeasurementInfo* first = c.tail > 0 ? &tail[0] : nullptr;
+        list.splice(std::move(tail));
+        EXPECT_TRUE(tail.empty());
+        ASSERT_EQ(list.size(), c.head + c.tail);
+        for (std::size_t k = 0; k < list.size(); ++k)
+            ASSERT_EQ(list[k].Time, static_cast<std::time_t>(k));
+        if (c.tail > 0) {
+            EXPECT_EQ(&list[c.head] == first, c.moves);
+        }
+        // The list grows on as usual.
+        list.push_back({-1, 0, 0});
+        EXPECT_EQ(list.back().Time, -1);
+        EXPECT_EQ(list[c.head + c.tail].Time, -1);
+    }
+}
+
 } // namespace

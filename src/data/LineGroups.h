@@ -1,0 +1,21 @@
+// The lines of a text file cut into groups of equal counts of non-empty lines, found in one quick
+// pass over the raw bytes, so that the groups can be read apart (each through its own coInFile over
+// its byte range) and their readings still land at known places.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+#include <vector>
+
+struct sLineGroups {
+    std::vector<off_t> Starts; // Starts[g]: where group g begins, with non-empty line g * size
+    off_t End = 0;             // just past the line feed of the last complete line
+    std::size_t Lines = 0;     // the non-empty complete lines
+};
+
+// Scans the file fd (without moving its position) from its start, as coInFile reads it: carriage
+// returns don't count, a byte 26 ends the text and a last line without line feed is not a line. The
+// first `skip` lines are passed over; the lines after them are counted and cut into groups of `size`
+// non-empty ones. False when a line, counted with its carriage returns, is longer than coInFile
+// reads, or a read fails.
+bool FindLineGroups(int fd, std::size_t skip, std::size_t size, sLineGroups& groups);

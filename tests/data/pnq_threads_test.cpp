@@ -1,0 +1,239 @@
+// A large PNQ file read on several threads gives exactly what a read on one thread gives: the same
+// result, the same readings in the same order, the same local times at changes of the clock.
+#include "Support.h"
+
+#include "data/LocalTime.h"
+#include "data/PNQFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+const char kHeader[] = "\"TEL-57 / 500\",\"T57-0042\",\"2\",\"15\",\"P1\",\"ER\",\"T1\",\"d1\",1.5,2.25,250,10,"
+                       "\"P2\",\"LPR\",\"T2\",\"d2\",1.6,2.4,500,5";
+const char kOneProbeHeader[] = "\"TEL-57 / 500\",\"T57-0042\",\"2\",\"15\",\"P1\",\"ER\",\"T1\",\"d1\",0,0,0,0,"
+                               "\"P2\",\"LPR\",\"T2\",\"d2\",1.6,2.4,500,5";
+const char kCentralEurope[] = "CET-1CEST,M3.5.0,M10.5.0/3";
+const char kLordHowe[] = "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0";
+
+// Readings are read in parts of this many lines; the cases put their marks around the first three
+// part borders.
+constexpr int kPart = 16384;
+constexpr int kLines = 3 * kPart + 5000;
+
+// The data line of reading k at a local time.
+std::string DataLine(int k, int day, int month, int year, int hour, int minute)
+{
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "0.%03d,1.234,0.2100,0.2400,0.012,-0.450,0.200,2.000,0.3000,0.3200,-0.020,0.%03d,"
+                  "%02d,%02d,%d,%02d,%02d,12.3,%d",
+                  k % 1000, (k * 7) % 1000, day, month, year, hour, minute, k % 3 == 0 ? 8 : 0);
+    return line;
+}
+
+// The same at the local time of moment.
+std::string DataLine(int k, std::time_t moment)
+{
+    std::tm local{};
+    localtime_r(&moment, &local);
+    return DataLine(k, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min);
+}
+
+// A file of kLines readings ten minutes apart from start; edit may change line k (0 for the first
+// data line) before it is added with its line end.
+std::string File(const char* header, std::time_t start, const char* end,
+                 const std::function<void(int, std::string&)>& edit = {})
+{
+    std::string file = std::string(header) + end + "header 2" + end;
+    for (int k = 0; k < kLines; ++k) {
+        std::string line = DataLine(k, start + static_cast<std::time_t>(k) * 600);
+        if (edit)
+            edit(k, line);
+        file += line + end;
+    }
+    return file;
+}
+
+// The start of a file whose reading k lies at the moment the clock changes.
+std::time_t StartSoThat(int k, std::time_t change)
+{
+    return change - static_cast<std::time_t>(k) * 600;
+}
+
+bool Same(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+class PNQThreads : public testing::Test {
+protected:
+    struct sRead {
+        int result = -1;
+        coTellurPNQFile reader;
+    };
+
+    // Reads the bytes on `threads` threads, from the same guess of the C library.
+    void Read(const std::string& bytes, unsigned threads, sRead& read)
+    {
+        const std::string path = folder_.filePath(QStringLiteral("in.pnq")).toStdString();
+        WriteFileBytes(path, bytes);
+        SetLocalTimeGuess(0);
+        read.reader.ReadingThreads = threads;
+        read.result = read.reader.Parse(path.c_str());
+    }
+
+    // Reads the bytes on one thread and on four and expects the same; the one-thread result.
+    void ExpectSameOnThreads(const std::string& bytes, sRead& one)
+    {
+        sRead four;
+        Read(bytes, 1, one);
+        Read(bytes, 4, four);
+        ASSERT_EQ(one.result, four.result);
+        for (int slot = 0; slot < 2; ++slot) {
+            const coTellurACDFile* a = one.reader.DataSets[slot].get();
+            const coTellurACDFile* b = four.reader.DataSets[slot].get();
+            ASSERT_EQ(a == nullptr, b == nullptr) << slot;
+            if (!a)
+                continue;
+            ASSERT_EQ(a->Measurements.size(), b->Measurements.size()) << slot;
+            ASSERT_EQ(a->MeasurementInfos.size(), b->MeasurementInfos.size()) << slot;
+            for (std::size_t k = 0; k < a->Measurements.size(); ++k) {
+                const rsProbeMeasurement& x = a->Measurements[k];
+                const rsProbeMeasurement& y = b->Measurements[k];
+                const double xs[] = {x.Uac, x.Iac, x.Rr, x.Rc, x.Idc, x.Edc, x.Jac, x.Rs, x.Thickness, x.Jdc};
+                const double ys[] = {y.Uac, y.Iac, y.Rr, y.Rc, y.Idc, y.Edc, y.Jac, y.Rs, y.Thickness, y.Jdc};
+                for (int v = 0; v < 10; ++v)
+                    ASSERT_TRUE(Same(xs[v], ys[v])) << "slot " << slot << " reading " << k << " value " << v;
+                const rsMeasurementInfo& i = a->MeasurementInfos[k];
+                const rsMeasurementInfo& j = b->MeasurementInfos[k];
+                ASSERT_EQ(i.Time, j.Time) << "slot " << slot << " reading " << k;
+                ASSERT_TRUE(Same(i.Power, j.Power)) << k;
+                ASSERT_EQ(i.Status, j.Status) << k;
+            }
+        }
+    }
+
+    static std::size_t Readings(const sRead& read)
+    {
+        const auto& sets = read.reader.DataSets;
+        return sets[0] ? sets[0]->Measurements.size() : sets[1] ? sets[1]->Measurements.size() : 0;
+    }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(PNQThreads, LineEndsEmptyLinesAndProbesReadTheSame)
+{
+    ScopedTimeZone tz("UTC0");
+    const std::time_t start = UtcTime(2009, 1, 1, 0, 0);
+    struct sCase {
+        const char* name;
+        std::string bytes;
+        int result;
+        std::size_t readings;
+    };
+    const auto emptyLines = [](int k, std::string& line) {
+        // Empty lines, and lines of carriage returns only, also right before a part's first line.
+        if (k % 997 == 0 || k == kPart - 1 || k == 2 * kPart)
+            line += "\n\r\r\n";
+    };
+    const auto brokenLine = [](int k, std::string& line) {
+        if (k == 2 * kPart + 100)
+            line = "0.1,0.2";
+    };
+    const auto endOfText = [](int k, std::string& line) {
+        if (k == 2 * kPart + 100)
+            line.insert(10, 1, '\x1a');
+    };
+    const auto longLine = [](int k, std::string& line) {
+        if (k == 2 * kPart + 100)
+            line += std::string(70 * 1024, ' ');
+    };
+    const auto carriageReturns = [](int k, std::string& line) {
+        // A line of text mode's length limit, made longer than that by carriage returns.
+        if (k == kPart + 3)
+            line += std::string(70 * 1024, '\r');
+    };
+    std::string cutOff = File(kHeader, start, "\n");
+    cutOff += DataLine(kLines, start);
+    const sCase cases[] = {
+        {"CR LF", File(kHeader, start, "\r\n"), pnqRead, kLines},
+        {"LF", File(kHeader, start, "\n"), pnqRead, kLines},
+        {"empty lines", File(kHeader, start, "\n", emptyLines), pnqRead, kLines},
+        {"one probe", File(kOneProbeHeader, start, "\r\n"), pnqRead, kLines},
+        {"broken line in the third part", File(kHeader, start, "\n", brokenLine), pnqParseFailure, 2 * kPart + 100},
+        {"byte 26 in the third part", File(kHeader, start, "\n", endOfText), pnqRead, 2 * kPart + 100},
+        {"too long a line", File(kHeader, start, "\n", longLine), pnqReadFailure, 2 * kPart + 100},
+        {"many carriage returns", File(kHeader, start, "\r\n", carriageReturns), pnqRead, kLines},
+        {"last line without line feed", cutOff, pnqRead, kLines},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sRead one;
+        ExpectSameOnThreads(c.bytes, one);
+        EXPECT_EQ(one.result, c.result);
+        EXPECT_EQ(Readings(one), c.readings);
+    }
+}
+
+TEST_F(PNQThreads, LocalTimesAtClockChangesReadTheSame)
+{
+    // The times that come twice when the clock goes back, and times of the hour skipped when it
+    // goes forward, in the first line of a part, in the last line before it and within a part. Such
+    // a time is converted by the C library's guess, the offset of the time converted before it.
+    struct sZone {
+        const char* tz;
+        std::time_t back;    // the moment the clock goes back
+        std::time_t forward; // the moment the clock goes forward
+        int skipped[5];      // a local time in the skipped hour: day, month, year, hour, minute
+        int repeated;        // readings in the stretch of times that comes twice
+    };
+    const sZone zones[] = {
+        {kCentralEurope, UtcTime(2010, 10, 31, 1, 0), UtcTime(2010, 3, 28, 1, 0), {28, 3, 2010, 2, 20}, 6},
+        {kLordHowe, UtcTime(2010, 4, 3, 15, 0), UtcTime(2010, 10, 2, 15, 30), {3, 10, 2010, 2, 10}, 3},
+    };
+    for (const sZone& zone : zones) {
+        ScopedTimeZone tz(zone.tz);
+        SCOPED_TRACE(zone.tz);
+        const std::time_t firstPass = zone.back - zone.repeated * 600;
+        // Where the second pass through the repeated times begins: in a part's first line (after a
+        // last line of the first pass) and within a part; where the first pass begins: in a part's
+        // first line after a line of a time that comes once.
+        const struct {
+            int at;
+            std::time_t moment;
+        } marks[] = {{kPart, zone.back}, {2 * kPart + 3, zone.back}, {2 * kPart, firstPass}};
+        for (const auto& mark : marks) {
+            SCOPED_TRACE(mark.at);
+            sRead read;
+            ExpectSameOnThreads(File(kHeader, StartSoThat(mark.at, mark.moment), "\n"), read);
+            EXPECT_EQ(read.result, pnqRead);
+            // A time of the second pass read after the same time of the first is taken for that.
+            const auto& infos = read.reader.DataSets[0]->MeasurementInfos;
+            if (mark.moment == zone.back) {
+                EXPECT_EQ(infos[mark.at].Time, infos[mark.at - zone.repeated].Time);
+            }
+        }
+
+        // Skipped times in the last line of the first part, the first and the last line of the second.
+        const int* f = zone.skipped;
+        const auto skipped = [f](int k, std::string& line) {
+            if (k == kPart - 1 || k == kPart || k == 2 * kPart - 1)
+                line = DataLine(k, f[0], f[1], f[2], f[3], f[4]);
+        };
+        sRead read;
+        ExpectSameOnThreads(File(kHeader, StartSoThat(kPart, zone.forward), "\n", skipped), read);
+        EXPECT_EQ(read.result, pnqRead);
+    }
+}
+
+} // namespace
