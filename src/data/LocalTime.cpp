@@ -84,13 +84,14 @@ std::time_t coLocalTimes::Make(int year, int month, int day, int hour, int minut
         const std::time_t t = days * kDay + hour * kHour + minute * 60 - made_.local.tm_gmtoff;
         if (t >= made_.from && t <= made_.to) {
             lastMadeByGuess_ = false;
+            lastMade_ = {year, month, day, hour, minute};
             return t;
         }
     }
     const std::time_t t = MakeLocalTime(year, month, day, hour, minute, 0);
     made_ = t >= 0 ? StretchAround(t) : sStretch{};
     lastMadeByGuess_ = !made_.valid && !NamesOneMoment(year, month, day, hour, minute, t);
-    madeByGuess_ = madeByGuess_ || lastMadeByGuess_;
+    lastMade_ = {year, month, day, hour, minute};
     return t;
 }
 

@@ -33,12 +33,19 @@ public:
     // LocalTime(t).
     std::optional<std::tm> Local(std::time_t t);
 
-    // Whether a time Make converted named two moments or none (at a change of the clock) or lay
-    // before 1970. The C library then chose by its guess of the offset, which is its last
-    // conversion's in the whole process, so that such a result depends on the conversions before it.
-    bool MadeByGuess() const { return madeByGuess_; }
-    // The same of the last time Make converted.
+    // Whether the last time Make converted named two moments or none (at a change of the clock) or
+    // lay before 1970. The C library then chose by its guess of the offset, which is its last
+    // conversion's in the whole process, so that such a result depends on the conversion before it.
     bool LastMadeByGuess() const { return lastMadeByGuess_; }
+    // The local time that conversion was given.
+    struct sLocalMinute {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        int hour = 0;
+        int minute = 0;
+    };
+    const sLocalMinute& LastMade() const { return lastMade_; }
 
 private:
     // [from, to]: times with one offset from UTC; local, the local time of one of them.
@@ -54,6 +61,6 @@ private:
 
     sStretch made_;  // around the last time mktime gave
     sStretch local_; // around the last time localtime took
-    bool madeByGuess_ = false;
     bool lastMadeByGuess_ = false;
+    sLocalMinute lastMade_;
 };

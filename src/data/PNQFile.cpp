@@ -261,13 +261,12 @@ struct coTellurPNQFile::sPart {
     coReadingList<rsMeasurementInfo> infos[2];
     int result = pnqRead;
     std::exception_ptr error;
-    // Whether a time, or the last time, read was converted by the C library's guess of the offset,
-    // which a read on one thread would have left otherwise.
-    bool byGuess = false;
-    bool lastByGuess = false;
-    std::time_t lastTime = -1;
+    // The readings whose time the C library converted by its guess, and the local times they hold.
+    std::vector<std::pair<std::size_t, coLocalTimes::sLocalMinute>> guessed;
+    std::size_t readings = 0;
 
     bool Failed() const { return result != pnqRead || error; }
+    bool LastGuessed() const { return !guessed.empty() && guessed.back().first + 1 == readings; }
 };
 
 unsigned coTellurPNQFile::DefaultReadingThreads()
@@ -279,8 +278,8 @@ unsigned coTellurPNQFile::DefaultReadingThreads()
 // Local times are the one thing that can differ from a read on one thread: a local time at a change
 // of the clock is converted by the C library's guess, its last conversion's offset anywhere in the
 // process. So the first part is read before any other thread starts, as is each part after one that
-// ended with such a time; a later part that met one is read again afterwards, in order, from the
-// guess the part before it leaves.
+// ended with such a time; in the later parts such times are converted again afterwards, in order,
+// each from the guess the reading before it leaves.
 bool coTellurPNQFile::ParseInParts(int fd, int& result)
 {
     struct stat info {};
@@ -317,7 +316,7 @@ bool coTellurPNQFile::ParseInParts(int fd, int& result)
     std::size_t threaded = 0; // the first part read on the threads
     for (bool carry = true; carry && threaded < parts.size(); ++threaded) {
         read(threaded);
-        carry = !parts[threaded].Failed() && parts[threaded].lastByGuess;
+        carry = !parts[threaded].Failed() && parts[threaded].LastGuessed();
     }
 
     std::atomic<std::size_t> nextPart{threaded};
@@ -334,46 +333,67 @@ bool coTellurPNQFile::ParseInParts(int fd, int& result)
     for (std::thread& thread : threads)
         thread.join();
 
-    bool guessHeld = false; // the library holds the guess the part before leaves
-    for (std::size_t q = threaded; q < firstFailed.load(); ++q) {
-        if (!parts[q].byGuess && !guessHeld)
-            continue;
-        if (!guessHeld)
-            SetLocalTimeGuess(parts[q - 1].lastTime);
-        sPart again;
-        again.begin = parts[q].begin;
-        again.end = parts[q].end;
-        again.lines = parts[q].lines;
-        parts[q] = std::move(again);
-        read(q);
-        guessHeld = parts[q].lastByGuess;
-    }
+    const std::size_t used = std::min(firstFailed.load() + 1, parts.size());
+    for (std::size_t p = 0; p < used; ++p)
+        if (parts[p].error)
+            std::rethrow_exception(parts[p].error);
+    ConvertGuessedTimes(parts, threaded, used);
 
     // The parts join in file order up to the first that did not read every line.
     result = pnqRead;
-    const sPart* last = nullptr;
-    for (sPart& part : parts) {
-        last = &part;
-        if (part.error)
-            std::rethrow_exception(part.error);
-        const std::size_t readings = part.infos[DataSets[0] ? 0 : 1].size();
+    for (std::size_t p = 0; p < used; ++p) {
+        sPart& part = parts[p];
         for (int slot = 0; slot < 2; ++slot) {
             if (!DataSets[slot])
                 continue;
             DataSets[slot]->Measurements.splice(std::move(part.measurements[slot]));
             DataSets[slot]->MeasurementInfos.splice(std::move(part.infos[slot]));
         }
-        if (part.result != pnqRead || readings != part.lines) {
+        if (part.result != pnqRead || part.readings != part.lines) {
             // Lines that changed since they were counted are a read failure too.
             result = part.result != pnqRead ? part.result : pnqReadFailure;
             break;
         }
     }
-    // The library's guess as a read on one thread leaves it (its state is that already when the last
-    // part was read again for a time chosen by guess).
-    if (last && !last->lastByGuess && last->lastTime >= 0)
-        SetLocalTimeGuess(last->lastTime);
     return true;
+}
+
+// Each time the library converted by guess in parts [from, to) again, after the reading before it:
+// from that reading's offset, or from what converting that reading here left.
+void coTellurPNQFile::ConvertGuessedTimes(std::vector<sPart>& parts, std::size_t from, std::size_t to) const
+{
+    const int slot = DataSets[0] ? 0 : 1;
+    const auto timeAt = [&](std::size_t p, std::size_t k) { return parts[p].infos[slot][k].Time; };
+    bool held = false; // the library's guess is the one the reading before leaves
+    std::time_t last = -1;
+    for (std::size_t p = from; p < to; ++p) {
+        sPart& part = parts[p];
+        std::size_t next = 0; // the reading after the last one converted here
+        for (const auto& [k, local] : part.guessed) {
+            if (!held || k != next) {
+                std::time_t before = -1;
+                if (k > 0)
+                    before = timeAt(p, k - 1);
+                else if (p > 0 && !parts[p - 1].infos[slot].empty())
+                    before = parts[p - 1].infos[slot].back().Time;
+                SetLocalTimeGuess(before);
+            }
+            const std::time_t t = MakeLocalTime(local.year, local.month, local.day, local.hour, local.minute, 0);
+            for (int s = 0; s < 2; ++s)
+                if (DataSets[s])
+                    part.infos[s][k].Time = t;
+            held = true;
+            next = k + 1;
+        }
+        // A part that ends in a time converted here leaves the guess to the next part's first one.
+        const std::size_t size = part.infos[slot].size();
+        held = held && next == size && size > 0;
+        if (size > 0)
+            last = timeAt(p, size - 1);
+    }
+    // The library's guess as a read on one thread leaves it.
+    if (!held && last >= 0)
+        SetLocalTimeGuess(last);
 }
 
 void coTellurPNQFile::ParsePart(int fd, sPart& part) const
@@ -392,20 +412,19 @@ void coTellurPNQFile::ParsePart(int fd, sPart& part) const
             continue;
         rsProbeMeasurement m[2];
         rsMeasurementInfo info;
-        const bool ok = ReadDataLine(line, m, info, times);
-        part.byGuess = times.MadeByGuess();
-        part.lastByGuess = times.LastMadeByGuess();
-        if (!ok) {
+        if (!ReadDataLine(line, m, info, times)) {
             part.result = pnqParseFailure;
             return;
         }
-        part.lastTime = info.Time;
+        if (times.LastMadeByGuess())
+            part.guessed.emplace_back(part.readings, times.LastMade());
         for (int slot = 0; slot < 2; ++slot) {
             if (!DataSets[slot])
                 continue;
             part.measurements[slot].push_back(m[slot]);
             part.infos[slot].push_back(info);
         }
+        ++part.readings;
     }
     if (!file.Stream().eof())
         part.result = pnqReadFailure;

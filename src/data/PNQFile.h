@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class coLocalTimes;
 
@@ -60,6 +61,7 @@ private:
     // when the file is too small for that or its lines can't be cut into parts.
     bool ParseInParts(int fd, int& result);
     void ParsePart(int fd, sPart& part) const;
+    void ConvertGuessedTimes(std::vector<sPart>& parts, std::size_t from, std::size_t to) const;
     bool ReadDataLine(std::string_view line, rsProbeMeasurement (&m)[2], rsMeasurementInfo& info,
                       coLocalTimes& times) const;
     void AppendReading(const rsProbeMeasurement (&m)[2], const rsMeasurementInfo& info);

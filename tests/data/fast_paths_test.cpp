@@ -149,10 +149,12 @@ TEST_P(LocalTimes, ConvertAsTheLibraryDoesAcrossTheChangesOfTheClock)
         ASSERT_EQ(times.Make(m.year, m.month, m.day, m.hour, m.minute), expected[i])
             << i << ": " << m.day << '.' << m.month << '.' << m.year << ' ' << m.hour << ':' << m.minute;
         // Whether the library had to choose by its guess.
+        const coLocalTimes::sLocalMinute& made = times.LastMade();
+        ASSERT_TRUE(made.year == m.year && made.month == m.month && made.day == m.day && made.hour == m.hour &&
+                    made.minute == m.minute);
         ASSERT_EQ(times.LastMadeByGuess(), IsGuessed(GetParam(), m))
             << i << ": " << m.day << '.' << m.month << '.' << m.year << ' ' << m.hour << ':' << m.minute;
     }
-    EXPECT_TRUE(times.MadeByGuess());
     coLocalTimes back;
     for (const std::time_t t : expected) {
         for (const std::time_t at : {t, t + 59, t - 1}) {

@@ -195,11 +195,12 @@ TEST_F(PNQThreads, LocalTimesAtClockChangesReadTheSame)
         std::time_t back;    // the moment the clock goes back
         std::time_t forward; // the moment the clock goes forward
         int skipped[5];      // a local time in the skipped hour: day, month, year, hour, minute
+        int twice[5];        // a local time that comes twice
         int repeated;        // readings in the stretch of times that comes twice
     };
     const sZone zones[] = {
-        {kCentralEurope, UtcTime(2010, 10, 31, 1, 0), UtcTime(2010, 3, 28, 1, 0), {28, 3, 2010, 2, 20}, 6},
-        {kLordHowe, UtcTime(2010, 4, 3, 15, 0), UtcTime(2010, 10, 2, 15, 30), {3, 10, 2010, 2, 10}, 3},
+        {kCentralEurope, UtcTime(2010, 10, 31, 1, 0), UtcTime(2010, 3, 28, 1, 0), {28, 3, 2010, 2, 20}, {31, 10, 2010, 2, 30}, 6},
+        {kLordHowe, UtcTime(2010, 4, 3, 15, 0), UtcTime(2010, 10, 2, 15, 30), {3, 10, 2010, 2, 10}, {4, 4, 2010, 1, 40}, 3},
     };
     for (const sZone& zone : zones) {
         ScopedTimeZone tz(zone.tz);
@@ -233,6 +234,19 @@ TEST_F(PNQThreads, LocalTimesAtClockChangesReadTheSame)
         sRead read;
         ExpectSameOnThreads(File(kHeader, StartSoThat(kPart, zone.forward), "\n", skipped), read);
         EXPECT_EQ(read.result, pnqRead);
+
+        // A skipped time leaves the library a guess other than its result's offset: a repeated time
+        // right after one, in a part's first line, and within a part.
+        const int* t = zone.twice;
+        const auto mixed = [f, t](int k, std::string& line) {
+            if (k == kPart - 1 || k == 2 * kPart + 10 || k == 3 * kPart - 1)
+                line = DataLine(k, f[0], f[1], f[2], f[3], f[4]);
+            if (k == kPart || k == 2 * kPart + 11 || k == 3 * kPart)
+                line = DataLine(k, t[0], t[1], t[2], t[3], t[4]);
+        };
+        sRead mixedRead;
+        ExpectSameOnThreads(File(kHeader, UtcTime(2010, 1, 1, 0, 0), "\n", mixed), mixedRead);
+        EXPECT_EQ(mixedRead.result, pnqRead);
     }
 }
 
