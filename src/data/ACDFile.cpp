@@ -4,6 +4,7 @@
 
 #include "data/LocalTime.h"
 #include "data/NumberText.h"
+#include "data/PartedRead.h"
 #include "data/QuantityText.h"
 #include "data/ReplaceFile.h"
 #include "data/Stdsreallocale.h"
@@ -185,10 +186,9 @@ bool ReadNumberCell(double& value, std::string_view& line)
 
 // Appends the reading of cells 5 to 17 of a line to data; a line whose time, numbers or status can't
 // be read adds nothing.
-void ReadReading(coTellurACDFile& data, std::string_view& line, coLocalTimes& times)
+// The reading cells of a line into m and info; false when the line holds no reading.
+bool ReadReading(std::string_view& line, coLocalTimes& times, rsProbeMeasurement& m, rsMeasurementInfo& info)
 {
-    rsProbeMeasurement m;
-    rsMeasurementInfo info;
     bool accepted = ParseDateTime(info.Time, line, times);
     DropRestOfCell(line);
     // The number cells, in the order of kNumberColumns.
@@ -198,10 +198,29 @@ void ReadReading(coTellurACDFile& data, std::string_view& line, coLocalTimes& ti
         accepted = ReadNumberCell(*field, line) && accepted;
     accepted = ParseLoggerStatus(info, line) && accepted;
     if (!accepted)
-        return;
+        return false;
     m.Rr *= 0.001;
     m.Rc *= 0.001;
-    data.Append(m, info);
+    return true;
+}
+
+// The rows after the details, from line linesRead + 1 on, read in parts (see coPartedRead).
+ePartedRead ReadRowsInParts(coTellurACDFile& data, int fd, std::size_t linesRead, unsigned threads)
+{
+    coTellurACDFile* sets[2] = {&data, nullptr};
+    coPartedRead parted(fd, linesRead, false, threads);
+    return parted.Read(
+        [&data](std::string_view line, sReadingLists& lists, coLocalTimes& times) {
+            const bool ok = data.ParseDetailCells(kDetailRows, line);
+            rsProbeMeasurement m;
+            rsMeasurementInfo info;
+            if (ReadReading(line, times, m, info)) {
+                lists.Measurements[0].push_back(m);
+                lists.MeasurementInfos[0].push_back(info);
+            }
+            return ok;
+        },
+        sets);
 }
 
 } // namespace
@@ -370,7 +389,7 @@ bool coTellurACDFile::Write(const char* fileName) const
     return file.Commit();
 }
 
-bool coTellurACDFile::Read(const char* fileName)
+bool coTellurACDFile::Read(const char* fileName, unsigned threads)
 {
     coInFile file(fileName);
     if (!file.IsOpen())
@@ -385,6 +404,15 @@ bool coTellurACDFile::Read(const char* fileName)
     for (std::size_t row = 0;; ++row) {
         if (!ok)
             return false;
+        if (row == kDetailRows) {
+            // The rows after the details of a large file on several threads.
+            switch (ReadRowsInParts(*this, file.Descriptor(), kDetailRows + 1, threads)) {
+            case ePartedRead::NotTried: break;
+            case ePartedRead::Complete: return true;
+            case ePartedRead::Stopped:
+            case ePartedRead::ReadFailure: return false;
+            }
+        }
         if (row > 0) {
             const bool read = file.ReadLine(line);
             if (file.Stream().eof())
@@ -394,6 +422,9 @@ bool coTellurACDFile::Read(const char* fileName)
                 return false;
             ok = ParseDetailCells(static_cast<unsigned>(std::min<std::size_t>(row, kDetailRows)), line);
         }
-        ReadReading(*this, line, times);
+        rsProbeMeasurement m;
+        rsMeasurementInfo info;
+        if (ReadReading(line, times, m, info))
+            Append(m, info);
     }
 }

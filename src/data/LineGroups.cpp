@@ -24,7 +24,8 @@ bool HasText(const char* begin, const char* end)
 
 } // namespace
 
-bool FindLineGroups(int fd, std::size_t skip, std::size_t size, sLineGroups& groups)
+bool FindLineGroups(int fd, std::size_t skip, std::size_t size, bool countEmpty, sLineGroups& groups,
+                    std::size_t before)
 {
     constexpr std::size_t kPiece = 256 * 1024;
     const auto buffer = std::make_unique<char[]>(kPiece);
@@ -60,8 +61,8 @@ bool FindLineGroups(int fd, std::size_t skip, std::size_t size, sLineGroups& gro
             const off_t next = offset + (feed + 1 - begin);
             if (toSkip > 0) {
                 --toSkip;
-            } else if (line.text) {
-                if (groups.Lines % size == 0)
+            } else if (line.text || countEmpty) {
+                if ((groups.Lines + before) % size == 0 || groups.Lines == 0)
                     groups.Starts.push_back(line.start);
                 ++groups.Lines;
             }

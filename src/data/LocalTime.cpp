@@ -82,16 +82,20 @@ std::time_t coLocalTimes::Make(int year, int month, int day, int hour, int minut
     if (made_.valid && inRange) {
         const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
         const std::time_t t = days * kDay + hour * kHour + minute * 60 - made_.local.tm_gmtoff;
-        if (t >= made_.from && t <= made_.to) {
-            lastMadeByGuess_ = false;
-            lastMade_ = {year, month, day, hour, minute};
-            return t;
-        }
+        if (t >= made_.from && t <= made_.to)
+            return Note(year, month, day, hour, minute, t, false);
     }
     const std::time_t t = MakeLocalTime(year, month, day, hour, minute, 0);
     made_ = t >= 0 ? StretchAround(t) : sStretch{};
-    lastMadeByGuess_ = !made_.valid && !NamesOneMoment(year, month, day, hour, minute, t);
+    return Note(year, month, day, hour, minute, t, !made_.valid && !NamesOneMoment(year, month, day, hour, minute, t));
+}
+
+std::time_t coLocalTimes::Note(int year, int month, int day, int hour, int minute, std::time_t t, bool byGuess)
+{
+    lastMadeByGuess_ = byGuess;
     lastMade_ = {year, month, day, hour, minute};
+    lastResult_ = t;
+    ++conversions_;
     return t;
 }
 

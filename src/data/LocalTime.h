@@ -3,6 +3,7 @@
 // time_t is 64-bit.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 
@@ -14,7 +15,7 @@ std::optional<std::tm> LocalTime(std::time_t t);
 // lies before 1970-01-01 00:00 UTC (negative times mean "no time" in this program).
 std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second);
 
-// Leaves the C library's guess of the offset (see coLocalTimes::MadeByGuess) where a conversion
+// Leaves the C library's guess of the offset (see coLocalTimes::LastMadeByGuess) where a conversion
 // of t leaves it: at t's offset (a negative t counts as 0).
 void SetLocalTimeGuess(std::time_t t);
 
@@ -46,6 +47,9 @@ public:
         int minute = 0;
     };
     const sLocalMinute& LastMade() const { return lastMade_; }
+    // What it gave, and how many times Make has converted.
+    std::time_t LastResult() const { return lastResult_; }
+    std::size_t Conversions() const { return conversions_; }
 
 private:
     // [from, to]: times with one offset from UTC; local, the local time of one of them.
@@ -56,6 +60,8 @@ private:
         std::tm local{};
     };
     static sStretch StretchAround(std::time_t t);
+    // Notes a conversion that gave t; t.
+    std::time_t Note(int year, int month, int day, int hour, int minute, std::time_t t, bool byGuess);
     // True when the local time names exactly one moment.
     static bool NamesOneMoment(int year, int month, int day, int hour, int minute, std::time_t made);
 
@@ -63,4 +69,6 @@ private:
     sStretch local_; // around the last time localtime took
     bool lastMadeByGuess_ = false;
     sLocalMinute lastMade_;
+    std::time_t lastResult_ = -1;
+    std::size_t conversions_ = 0;
 };

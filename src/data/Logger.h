@@ -100,7 +100,9 @@ public:
 
     // The ACD file of this data set.
     bool Write(const char* fileName) const;
-    bool Read(const char* fileName);
+    // A large file is read on `threads` threads (0: as many as the machine runs at once), with the
+    // same results as on one.
+    bool Read(const char* fileName, unsigned threads = 0);
     static std::string HeaderLine();
     std::string DetailCells(unsigned row) const;
     static bool SkipPast(std::string_view text, std::string& line);

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class coLocalTimes;
 
@@ -34,7 +33,7 @@ public:
 
     // How many threads read the readings of a large file; 1 reads every file on the calling thread.
     // The results are the same either way.
-    unsigned ReadingThreads = DefaultReadingThreads();
+    unsigned ReadingThreads = 0; // 0: as many as the machine runs at once
 
     // Reads the named file (a UTF-8 path); one of ePNQResult. Called once per object.
     int Parse(const char* fileName);
@@ -51,17 +50,8 @@ public:
     // "OL", "-.-" or "No Data", and for a number too large for a double.
     static void ParseNumber(const std::string& text, double& value);
 
-    static unsigned DefaultReadingThreads();
-
 private:
-    struct sPart;
-
     void CreateDataSet(int slot, const rsProbe& probe);
-    // The readings from line 3 on, read in parts on ReadingThreads threads; false (nothing read)
-    // when the file is too small for that or its lines can't be cut into parts.
-    bool ParseInParts(int fd, int& result);
-    void ParsePart(int fd, sPart& part) const;
-    void ConvertGuessedTimes(std::vector<sPart>& parts, std::size_t from, std::size_t to) const;
     bool ReadDataLine(std::string_view line, rsProbeMeasurement (&m)[2], rsMeasurementInfo& info,
                       coLocalTimes& times) const;
     void AppendReading(const rsProbeMeasurement (&m)[2], const rsMeasurementInfo& info);

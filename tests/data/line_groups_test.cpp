@@ -45,7 +45,7 @@ TEST(LineGroups, CountsTheLinesTheTextModeReaderReads)
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         sLineGroups groups;
-        const bool ok = FindLineGroups(fd, 2, 2, groups);
+        const bool ok = FindLineGroups(fd, 2, 2, false, groups);
         ::close(fd);
         ASSERT_EQ(ok, c.ok);
         if (!ok)
@@ -56,6 +56,39 @@ TEST(LineGroups, CountsTheLinesTheTextModeReaderReads)
             EXPECT_EQ(c.text.substr(static_cast<std::size_t>(groups.Starts[g]), c.starts[g].size()), c.starts[g]) << g;
         EXPECT_EQ(c.text.substr(static_cast<std::size_t>(groups.End)), c.end);
     }
+}
+
+TEST(LineGroups, EmptyLinesCountWhenAsked)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
+    const std::string text = "h1\nh2\nA\n\r\n\nB\n";
+    WriteFileBytes(path, text);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    sLineGroups groups;
+    ASSERT_TRUE(FindLineGroups(fd, 2, 2, true, groups));
+    ::close(fd);
+    EXPECT_EQ(groups.Lines, 4u);
+    ASSERT_EQ(groups.Starts.size(), 2u);
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(groups.Starts[1])), "\nB\n");
+}
+
+TEST(LineGroups, TheFirstGroupIsShortByTheLinesBefore)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
+    const std::string text = "h1\nh2\nA\nB\nC\nD\n";
+    WriteFileBytes(path, text);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    sLineGroups groups;
+    ASSERT_TRUE(FindLineGroups(fd, 2, 2, false, groups, 1));
+    ::close(fd);
+    EXPECT_EQ(groups.Lines, 4u);
+    ASSERT_EQ(groups.Starts.size(), 3u);
+    for (std::size_t g = 0; g < 3; ++g)
+        EXPECT_EQ(text[static_cast<std::size_t>(groups.Starts[g])], "ABD"[g]) << g;
 }
 
 TEST(LineGroups, ARangeOfAFileReadsOnlyItsLines)

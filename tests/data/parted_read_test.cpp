@@ -1,8 +1,9 @@
-// A large PNQ file read on several threads gives exactly what a read on one thread gives: the same
-// result, the same readings in the same order, the same local times at changes of the clock.
+// A large PNQ or ACD file read on several threads gives exactly what a read on one thread gives: the
+// same result, the same readings in the same order, the same local times at changes of the clock.
 #include "Support.h"
 
 #include "data/LocalTime.h"
+#include "data/Logger.h"
 #include "data/PNQFile.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,25 @@ bool Same(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+void ExpectSameReadings(const coTellurACDFile& a, const coTellurACDFile& b)
+{
+    ASSERT_EQ(a.Measurements.size(), b.Measurements.size());
+    ASSERT_EQ(a.MeasurementInfos.size(), b.MeasurementInfos.size());
+    for (std::size_t k = 0; k < a.Measurements.size(); ++k) {
+        const rsProbeMeasurement& x = a.Measurements[k];
+        const rsProbeMeasurement& y = b.Measurements[k];
+        const double xs[] = {x.Uac, x.Iac, x.Rr, x.Rc, x.Idc, x.Edc, x.Jac, x.Rs, x.Thickness, x.Jdc};
+        const double ys[] = {y.Uac, y.Iac, y.Rr, y.Rc, y.Idc, y.Edc, y.Jac, y.Rs, y.Thickness, y.Jdc};
+        for (int v = 0; v < 10; ++v)
+            ASSERT_TRUE(Same(xs[v], ys[v])) << "reading " << k << " value " << v;
+        const rsMeasurementInfo& i = a.MeasurementInfos[k];
+        const rsMeasurementInfo& j = b.MeasurementInfos[k];
+        ASSERT_EQ(i.Time, j.Time) << "reading " << k;
+        ASSERT_TRUE(Same(i.Power, j.Power)) << k;
+        ASSERT_EQ(i.Status, j.Status) << k;
+    }
+}
+
 class PNQThreads : public testing::Test {
 protected:
     struct sRead {
@@ -102,23 +123,8 @@ protected:
             const coTellurACDFile* a = one.reader.DataSets[slot].get();
             const coTellurACDFile* b = four.reader.DataSets[slot].get();
             ASSERT_EQ(a == nullptr, b == nullptr) << slot;
-            if (!a)
-                continue;
-            ASSERT_EQ(a->Measurements.size(), b->Measurements.size()) << slot;
-            ASSERT_EQ(a->MeasurementInfos.size(), b->MeasurementInfos.size()) << slot;
-            for (std::size_t k = 0; k < a->Measurements.size(); ++k) {
-                const rsProbeMeasurement& x = a->Measurements[k];
-                const rsProbeMeasurement& y = b->Measurements[k];
-                const double xs[] = {x.Uac, x.Iac, x.Rr, x.Rc, x.Idc, x.Edc, x.Jac, x.Rs, x.Thickness, x.Jdc};
-                const double ys[] = {y.Uac, y.Iac, y.Rr, y.Rc, y.Idc, y.Edc, y.Jac, y.Rs, y.Thickness, y.Jdc};
-                for (int v = 0; v < 10; ++v)
-                    ASSERT_TRUE(Same(xs[v], ys[v])) << "slot " << slot << " reading " << k << " value " << v;
-                const rsMeasurementInfo& i = a->MeasurementInfos[k];
-                const rsMeasurementInfo& j = b->MeasurementInfos[k];
-                ASSERT_EQ(i.Time, j.Time) << "slot " << slot << " reading " << k;
-                ASSERT_TRUE(Same(i.Power, j.Power)) << k;
-                ASSERT_EQ(i.Status, j.Status) << k;
-            }
+            if (a)
+                ExpectSameReadings(*a, *b);
         }
     }
 
@@ -248,6 +254,130 @@ TEST_F(PNQThreads, LocalTimesAtClockChangesReadTheSame)
         ExpectSameOnThreads(File(kHeader, UtcTime(2010, 1, 1, 0, 0), "\n", mixed), mixedRead);
         EXPECT_EQ(mixedRead.result, pnqRead);
     }
+}
+
+// ACD files: the lines after the 19 of the header and the logger and probe details are read in
+// parts, so reading k (line k + 1) is the first of a part for k = 18 + n * kPart.
+constexpr int kFirstPartReading = 18;
+
+class ACDThreads : public testing::Test {
+protected:
+    // The file the program writes of kLines readings ten minutes apart from start, as its lines.
+    std::vector<std::string> Lines(std::time_t start) const
+    {
+        coTellurACDFile data;
+        data.Logger = rsLogger{"TEL-57 / 500", "T57-0042", "TELLUR_SW VER 2 15", 0.5};
+        data.Probe = rsProbe{1, "P1234", "ER", "TAG-1", "north wall", 10, 250, 1.5, 2.25};
+        for (int k = 0; k < kLines; ++k) {
+            rsProbeMeasurement m;
+            m.Uac = 0.1 + k * 1e-6;
+            m.Iac = 1.2;
+            m.Rr = 0.21;
+            m.Rc = 0.24;
+            m.Idc = 0.012;
+            m.Edc = -0.45;
+            ComputeDerivedValues(m, data.Probe, data.Logger.MaxResistance);
+            rsMeasurementInfo info;
+            info.Time = start + 600 * static_cast<std::time_t>(k);
+            info.Power = 12.3;
+            info.Status = k % 5 == 0 ? 0x81 : 0;
+            data.Append(m, info);
+        }
+        const std::string path = Path();
+        EXPECT_TRUE(data.Write(path.c_str()));
+        std::vector<std::string> lines;
+        std::string text = ReadFileBytes(path);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t feed = text.find('\n', at);
+            lines.push_back(text.substr(at, feed - at));
+            at = feed + 1;
+        }
+        return lines;
+    }
+
+    static std::string Joined(const std::vector<std::string>& lines, const char* end = "\n")
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + end;
+        return text;
+    }
+
+    // Reads the bytes on one thread and on four, expects the same, and gives the one-thread result.
+    bool ExpectSameOnThreads(const std::string& bytes, coTellurACDFile& one)
+    {
+        WriteFileBytes(Path(), bytes);
+        SetLocalTimeGuess(0);
+        const bool result = one.Read(Path().c_str(), 1);
+        SetLocalTimeGuess(0);
+        coTellurACDFile four;
+        EXPECT_EQ(four.Read(Path().c_str(), 4), result);
+        ExpectSameReadings(one, four);
+        return result;
+    }
+
+    std::string Path() const { return folder_.filePath(QStringLiteral("in.acd")).toStdString(); }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(ACDThreads, LinesReadTheSame)
+{
+    ScopedTimeZone tz("UTC0");
+    const std::vector<std::string> lines = Lines(UtcTime(2009, 1, 1, 0, 0));
+    // The file line of reading k.
+    const auto line = [](int k) { return static_cast<std::size_t>(k) + 1; };
+    const int inThird = kFirstPartReading + 2 * kPart + 100;
+
+    std::vector<std::string> noReading = lines;
+    noReading[line(inThird)] = "\t\t\t\t01-01-2009 00:00\t 0.1";
+    std::vector<std::string> emptyLine = lines;
+    emptyLine.insert(emptyLine.begin() + static_cast<std::ptrdiff_t>(line(inThird)), "");
+    std::vector<std::string> endOfText = lines;
+    endOfText[line(inThird)].insert(20, 1, '\x1a');
+    std::vector<std::string> tooLong = lines;
+    tooLong[line(inThird)] += std::string(70 * 1024, ' ');
+    std::string cutOff = Joined(lines);
+    cutOff.pop_back();
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool result;
+        std::size_t readings;
+    } cases[] = {
+        {"LF", Joined(lines), true, kLines},
+        {"CR LF", Joined(lines, "\r\n"), true, kLines},
+        {"a line without a reading", Joined(noReading), true, kLines - 1},
+        {"an empty line", Joined(emptyLine), false, inThird},
+        {"byte 26", Joined(endOfText), true, inThird},
+        {"too long a line", Joined(tooLong), false, inThird},
+        {"last line without line feed", cutOff, true, kLines - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        coTellurACDFile one;
+        EXPECT_EQ(ExpectSameOnThreads(c.bytes, one), c.result);
+        EXPECT_EQ(one.Measurements.size(), c.readings);
+    }
+}
+
+TEST_F(ACDThreads, LocalTimesAtClockChangesReadTheSame)
+{
+    ScopedTimeZone tz(kCentralEurope);
+    const int border = kFirstPartReading + kPart;
+    // The second pass through the repeated hour begins in the first line of the second part.
+    coTellurACDFile back;
+    EXPECT_TRUE(ExpectSameOnThreads(Joined(Lines(StartSoThat(border, UtcTime(2010, 10, 31, 1, 0)))), back));
+
+    // Skipped and repeated times right after each other, across part borders and within a part.
+    std::vector<std::string> lines = Lines(UtcTime(2010, 1, 1, 0, 0));
+    for (const int k : {border - 1, border + kPart + 10, border + 2 * kPart - 1})
+        lines[static_cast<std::size_t>(k) + 1].replace(4, 16, "28-03-2010 02:20");
+    for (const int k : {border, border + kPart + 11, border + 2 * kPart})
+        lines[static_cast<std::size_t>(k) + 1].replace(4, 16, "31-10-2010 02:30");
+    coTellurACDFile mixed;
+    EXPECT_TRUE(ExpectSameOnThreads(Joined(lines), mixed));
 }
 
 } // namespace
