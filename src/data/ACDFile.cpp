@@ -205,10 +205,10 @@ bool ReadReading(std::string_view& line, coLocalTimes& times, rsProbeMeasurement
 }
 
 // The rows after the details, from line linesRead + 1 on, read in parts (see coPartedRead).
-ePartedRead ReadRowsInParts(coTellurACDFile& data, int fd, std::size_t linesRead, unsigned threads)
+ePartedRead ReadRowsInParts(coTellurACDFile& data, const coInFile& file, std::size_t linesRead, unsigned threads)
 {
     coTellurACDFile* sets[2] = {&data, nullptr};
-    coPartedRead parted(fd, linesRead, false, threads);
+    coPartedRead parted(file, linesRead, false, threads);
     return parted.Read(
         [&data](std::string_view line, sReadingLists& lists, coLocalTimes& times) {
             const bool ok = data.ParseDetailCells(kDetailRows, line);
@@ -406,7 +406,7 @@ bool coTellurACDFile::Read(const char* fileName, unsigned threads)
             return false;
         if (row == kDetailRows) {
             // The rows after the details of a large file on several threads.
-            switch (ReadRowsInParts(*this, file.Descriptor(), kDetailRows + 1, threads)) {
+            switch (ReadRowsInParts(*this, file, kDetailRows + 1, threads)) {
             case ePartedRead::NotTried: break;
             case ePartedRead::Complete: return true;
             case ePartedRead::Stopped:

@@ -90,7 +90,7 @@ int coTellurPNQFile::Parse(const char* fileName)
     if (ok) {
         // The readings of a large file on several threads: line 3 and all after it again.
         coTellurACDFile* sets[2] = {DataSets[0].get(), DataSets[1].get()};
-        coPartedRead parted(file.Descriptor(), 2, true, ReadingThreads);
+        coPartedRead parted(file, 2, true, ReadingThreads);
         const auto readLine = [this](std::string_view text, sReadingLists& lists, coLocalTimes& localTimes) {
             rsProbeMeasurement m[2];
             rsMeasurementInfo info;

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <exception>
 #include <limits>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -62,15 +61,17 @@ unsigned coPartedRead::DefaultThreads()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
-coPartedRead::coPartedRead(int fd, std::size_t skip, bool skipEmptyLines, unsigned threads)
-    : fd_(fd), skip_(skip), skipEmptyLines_(skipEmptyLines), threads_(threads > 0 ? threads : DefaultThreads())
+coPartedRead::coPartedRead(const coInFile& file, std::size_t skip, bool skipEmptyLines, unsigned threads)
+    : fd_(file.Descriptor()), size_(file.Size()), skip_(skip), skipEmptyLines_(skipEmptyLines), threads_(threads)
 {
 }
 
 ePartedRead coPartedRead::Read(const LineReader& readLine, coTellurACDFile* (&sets)[2])
 {
-    struct stat info {};
-    if (threads_ < 2 || ::fstat(fd_, &info) != 0 || info.st_size < kPartsFrom)
+    if (threads_ == 1 || size_ < kPartsFrom)
+        return ePartedRead::NotTried;
+    const unsigned threadCount = threads_ > 0 ? threads_ : DefaultThreads();
+    if (threadCount < 2)
         return ePartedRead::NotTried;
     // Readings the data sets hold already go first into the first part's lists, whose lines are
     // that many fewer, so that every part but the last still ends on a whole block.
@@ -127,7 +128,7 @@ ePartedRead coPartedRead::Read(const LineReader& readLine, coTellurACDFile* (&se
                 read(p);
     };
     std::vector<std::thread> threads;
-    const std::size_t helpers = std::min<std::size_t>(threads_, parts.size() - threaded);
+    const std::size_t helpers = std::min<std::size_t>(threadCount, parts.size() - threaded);
     for (std::size_t t = 1; t < helpers; ++t)
         threads.emplace_back(work);
     work();

@@ -19,6 +19,8 @@
 #include <sys/types.h>
 #include <vector>
 
+class coInFile;
+
 // The readings one part of the lines gave, for up to two data sets (slots 0 and 1).
 struct sReadingLists {
     coReadingList<rsProbeMeasurement> Measurements[2];
@@ -41,9 +43,9 @@ public:
     // As many threads as the machine runs at once, at most 8.
     static unsigned DefaultThreads();
 
-    // fd is read from its start; its first `skip` lines are passed over (the caller has read them).
-    // threads 0: DefaultThreads(); 1: nothing is tried.
-    coPartedRead(int fd, std::size_t skip, bool skipEmptyLines, unsigned threads);
+    // The file is read from its start; its first `skip` lines are passed over (the caller has read
+    // them). threads 0: DefaultThreads(); 1: nothing is tried.
+    coPartedRead(const coInFile& file, std::size_t skip, bool skipEmptyLines, unsigned threads);
 
     // Reads into the data sets present in sets (each with empty lists), at most from the calling
     // thread and threads - 1 more. A line reader's exception comes out of here.
@@ -57,6 +59,7 @@ private:
                              const coTellurACDFile* const (&sets)[2]) const;
 
     int fd_;
+    off_t size_;
     std::size_t skip_;
     bool skipEmptyLines_;
     unsigned threads_;

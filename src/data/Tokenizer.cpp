@@ -155,7 +155,8 @@ private:
 
 namespace {
 
-int OpenRegularFile(const char* fileName)
+// The descriptor of a regular file, and its size; -1 when it can't be opened or is no such file.
+int OpenRegularFile(const char* fileName, off_t& size)
 {
     if (!fileName)
         return -1;
@@ -168,6 +169,7 @@ int OpenRegularFile(const char* fileName)
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = info.st_size;
     return fd;
 }
 
@@ -280,15 +282,23 @@ bool ReadDateTime(std::time_t& value, coLocalTimes* times, Next next)
 
 } // namespace
 
-coInFile::coInFile(const char* fileName)
-    : buffer_(std::make_unique<TextModeBuffer>(OpenRegularFile(fileName))), stream_(buffer_.get())
+coInFile::coInFile(const char* fileName) : coInFile([fileName] {
+    sOpened opened;
+    opened.fd = OpenRegularFile(fileName, opened.size);
+    return opened;
+}())
+{
+}
+
+coInFile::coInFile(sOpened opened)
+    : buffer_(std::make_unique<TextModeBuffer>(opened.fd)), stream_(buffer_.get()), size_(opened.size)
 {
     if (!buffer_->IsOpen())
         stream_.setstate(std::ios::failbit);
 }
 
 coInFile::coInFile(int fd, off_t begin, off_t end)
-    : buffer_(std::make_unique<TextModeBuffer>(fd, begin, end)), stream_(buffer_.get())
+    : buffer_(std::make_unique<TextModeBuffer>(fd, begin, end)), stream_(buffer_.get()), size_(end)
 {
     if (!buffer_->IsOpen())
         stream_.setstate(std::ios::failbit);

@@ -29,6 +29,8 @@ public:
     bool IsOpen() const;
     // The file's descriptor, -1 when it did not open.
     int Descriptor() const;
+    // Its size when it was opened (the end of a range).
+    off_t Size() const { return size_; }
 
     // ReadTextLine without a copy: line shows the line until the next read from this file.
     bool ReadLine(std::string_view& line);
@@ -38,9 +40,16 @@ public:
 
 private:
     class TextModeBuffer;
+    struct sOpened {
+        int fd = -1;
+        off_t size = 0;
+    };
+    explicit coInFile(sOpened opened);
+
     std::unique_ptr<TextModeBuffer> buffer_;
     std::istream stream_;
     std::string spill_; // a line that did not lie in one piece of the buffer
+    off_t size_ = 0;
 };
 
 // Reads up to the next line feed into line (replacing its text; the line feed is consumed, not

@@ -5,6 +5,8 @@
 #include "data/LocalTime.h"
 #include "data/Logger.h"
 #include "data/PNQFile.h"
+#include "data/PartedRead.h"
+#include "data/Tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +380,46 @@ TEST_F(ACDThreads, LocalTimesAtClockChangesReadTheSame)
         lines[static_cast<std::size_t>(k) + 1].replace(4, 16, "31-10-2010 02:30");
     coTellurACDFile mixed;
     EXPECT_TRUE(ExpectSameOnThreads(Joined(lines), mixed));
+}
+
+TEST(PartedRead, OnlyALargeFileOnMoreThanOneThreadIsReadInParts)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
+    const auto read = [&path](int lines, std::size_t width, unsigned threads, std::size_t& readings) {
+        std::string text = "header 1\nheader 2\n";
+        for (int k = 0; k < lines; ++k)
+            text += std::to_string(k) + std::string(width, ' ') + "\n";
+        WriteFileBytes(path, text);
+        coInFile file(path.c_str());
+        std::string_view line;
+        file.ReadLine(line);
+        file.ReadLine(line);
+        coTellurACDFile data;
+        coTellurACDFile* sets[2] = {&data, nullptr};
+        const ePartedRead result = coPartedRead(file, 2, true, threads).Read(
+            [](std::string_view text, sReadingLists& lists, coLocalTimes&) {
+                rsMeasurementInfo info;
+                info.Time = std::stoll(std::string(text));
+                lists.Measurements[0].push_back({});
+                lists.MeasurementInfos[0].push_back(info);
+                return true;
+            },
+            sets);
+        readings = data.MeasurementInfos.size();
+        for (std::size_t k = 0; k < readings; ++k)
+            if (data.MeasurementInfos[k].Time != static_cast<std::time_t>(k))
+                return ePartedRead::ReadFailure;
+        return result;
+    };
+    std::size_t readings = 0;
+    EXPECT_EQ(read(3 * kPart, 60, 4, readings), ePartedRead::Complete);
+    EXPECT_EQ(readings, static_cast<std::size_t>(3 * kPart));
+    // One thread, a file under a megabyte, a file of one group of lines: nothing is read.
+    EXPECT_EQ(read(3 * kPart, 60, 1, readings), ePartedRead::NotTried);
+    EXPECT_EQ(readings, 0u);
+    EXPECT_EQ(read(3 * kPart, 10, 4, readings), ePartedRead::NotTried);
+    EXPECT_EQ(read(kPart / 2 - 10, 200, 4, readings), ePartedRead::NotTried);
 }
 
 } // namespace
