@@ -18,6 +18,7 @@ struct sLineGroups {
 // first `skip` lines are passed over; the lines after them (only those with text, unless
 // countEmpty) are counted and cut into groups of `size`, the first one `before` lines short (so
 // that the groups end where groups of `before` more lines would). False when a line, counted with its carriage returns, is longer than coInFile
-// reads, or a read fails.
+// reads, or a read fails. The bytes are scanned in slices of the file's size (as opened; the last
+// reads on to wherever the file ends) on up to `threads` threads.
 bool FindLineGroups(int fd, std::size_t skip, std::size_t size, bool countEmpty, sLineGroups& groups,
-                    std::size_t before = 0);
+                    std::size_t before, off_t fileSize, unsigned threads);

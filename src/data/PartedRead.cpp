@@ -78,7 +78,8 @@ ePartedRead coPartedRead::Read(const LineReader& readLine, coTellurACDFile* (&se
     const int slot = sets[0] ? 0 : 1;
     const std::size_t before = sets[slot] ? sets[slot]->MeasurementInfos.size() % kGroupLines : 0;
     sLineGroups groups;
-    if (!FindLineGroups(fd_, skip_, kGroupLines, !skipEmptyLines_, groups, before) || groups.Starts.size() < 2)
+    if (!FindLineGroups(fd_, skip_, kGroupLines, !skipEmptyLines_, groups, before, size_, threadCount) ||
+        groups.Starts.size() < 2)
         return ePartedRead::NotTried;
 
     // The counted line group g begins with.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -36,26 +37,32 @@ TEST(LineGroups, CountsTheLinesTheTextModeReaderReads)
         {"a skipped line without text counts", "\nh2\nA\n", true, {"A"}, 1, ""},
         {"the longest line", "h1\nh2\n" + longest + "\n", true, {"x"}, 1, ""},
         {"too long a line", "h1\nh2\nA\n" + tooLong + "\nB\n", false, {}, 0, ""},
+        {"a byte 26 in what would be too long a line", "h1\nh2\nA\nB\x1a" + tooLong + "\n", true, {"A"}, 1,
+         "B\x1a" + tooLong + "\n"},
     };
     QTemporaryDir folder;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
-        WriteFileBytes(path, c.text);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        sLineGroups groups;
-        const bool ok = FindLineGroups(fd, 2, 2, false, groups);
-        ::close(fd);
-        ASSERT_EQ(ok, c.ok);
-        if (!ok)
-            continue;
-        EXPECT_EQ(groups.Lines, c.lines);
-        ASSERT_EQ(groups.Starts.size(), c.starts.size());
-        for (std::size_t g = 0; g < c.starts.size(); ++g)
-            EXPECT_EQ(c.text.substr(static_cast<std::size_t>(groups.Starts[g]), c.starts[g].size()), c.starts[g]) << g;
-        EXPECT_EQ(c.text.substr(static_cast<std::size_t>(groups.End)), c.end);
-    }
+    for (const auto& c : cases)
+        for (const unsigned threads : {1u, 2u, 3u, 7u}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
+            const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
+            WriteFileBytes(path, c.text);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            sLineGroups groups;
+            const bool ok =
+                FindLineGroups(fd, 2, 2, false, groups, 0, static_cast<off_t>(c.text.size()), threads);
+            ::close(fd);
+            ASSERT_EQ(ok, c.ok);
+            if (!ok)
+                continue;
+            EXPECT_EQ(groups.Lines, c.lines);
+            ASSERT_EQ(groups.Starts.size(), c.starts.size());
+            for (std::size_t g = 0; g < c.starts.size(); ++g)
+                EXPECT_EQ(c.text.substr(static_cast<std::size_t>(groups.Starts[g]), c.starts[g].size()),
+                          c.starts[g])
+                    << g;
+            EXPECT_EQ(c.text.substr(static_cast<std::size_t>(groups.End)), c.end);
+        }
 }
 
 TEST(LineGroups, EmptyLinesCountWhenAsked)
@@ -67,7 +74,7 @@ TEST(LineGroups, EmptyLinesCountWhenAsked)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     sLineGroups groups;
-    ASSERT_TRUE(FindLineGroups(fd, 2, 2, true, groups));
+    ASSERT_TRUE(FindLineGroups(fd, 2, 2, true, groups, 0, static_cast<off_t>(text.size()), 3));
     ::close(fd);
     EXPECT_EQ(groups.Lines, 4u);
     ASSERT_EQ(groups.Starts.size(), 2u);
@@ -83,7 +90,7 @@ TEST(LineGroups, TheFirstGroupIsShortByTheLinesBefore)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     sLineGroups groups;
-    ASSERT_TRUE(FindLineGroups(fd, 2, 2, false, groups, 1));
+    ASSERT_TRUE(FindLineGroups(fd, 2, 2, false, groups, 1, static_cast<off_t>(text.size()), 2));
     ::close(fd);
     EXPECT_EQ(groups.Lines, 4u);
     ASSERT_EQ(groups.Starts.size(), 3u);
@@ -110,6 +117,71 @@ TEST(LineGroups, ARangeOfAFileReadsOnlyItsLines)
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);
     ::close(fd);
     EXPECT_EQ(lines, (std::vector<std::string>{"two", "three"}));
+}
+
+// What the groups are by their definition, straight from the text in memory.
+bool ExpectedGroups(const std::string& text, std::size_t skip, std::size_t size, sLineGroups& groups)
+{
+    groups = {};
+    const std::size_t end = std::min(text.find('\x1a'), text.size());
+    std::size_t toSkip = skip;
+    for (std::size_t start = 0; start < end;) {
+        const std::size_t feed = text.find('\n', start);
+        const std::size_t stop = std::min(feed, end);
+        if (stop - start > coInFile::kMaxLineLength)
+            return false;
+        if (feed >= end)
+            break;
+        const bool hasText = text.find_first_not_of('\r', start) < feed;
+        if (toSkip > 0) {
+            --toSkip;
+        } else if (hasText) {
+            if (groups.Lines % size == 0)
+                groups.Starts.push_back(static_cast<off_t>(start));
+            ++groups.Lines;
+        }
+        groups.End = static_cast<off_t>(feed + 1);
+        start = feed + 1;
+    }
+    return true;
+}
+
+TEST(LineGroups, AnyTextScannedInSlicesGivesTheGroupsOfItsLines)
+{
+    std::mt19937 random(20261212);
+    const auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const unsigned lines = below(60);
+        for (unsigned l = 0; l < lines; ++l) {
+            const unsigned length = below(40) == 0 ? 66000 + below(2000) : below(30);
+            for (unsigned c = 0; c < length; ++c)
+                text += below(6) == 0 ? '\r' : static_cast<char>('a' + below(26));
+            if (below(200) == 0)
+                text += '\x1a';
+            if (below(30) != 0 || l + 1 < lines)
+                text += '\n';
+        }
+        WriteFileBytes(path, text);
+        sLineGroups expected;
+        const bool expectedOk = ExpectedGroups(text, 2, 3, expected);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (const unsigned threads : {1u, 2u, 3u, 5u, 8u}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", threads " << threads);
+            sLineGroups groups;
+            const bool ok = FindLineGroups(fd, 2, 3, false, groups, 0, static_cast<off_t>(text.size()), threads);
+            ASSERT_EQ(ok, expectedOk);
+            if (!ok)
+                continue;
+            EXPECT_EQ(groups.Lines, expected.Lines);
+            EXPECT_EQ(groups.Starts, expected.Starts);
+            EXPECT_EQ(groups.End, expected.End);
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace
