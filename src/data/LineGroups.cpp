@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -122,8 +123,14 @@ bool FindLineGroups(int fd, std::size_t skip, std::size_t size, bool countEmpty,
         slices[s].end = s + 1 < slices.size() ? fileSize * static_cast<off_t>(s + 1) / wanted : kEndless;
     }
     std::vector<std::thread> scanners;
-    for (std::size_t s = 1; s < slices.size(); ++s)
-        scanners.emplace_back([fd, &slice = slices[s]] { ScanSlice(fd, slice); });
+    for (std::size_t s = 1; s < slices.size(); ++s) {
+        try {
+            scanners.emplace_back([fd, &slice = slices[s]] { ScanSlice(fd, slice); });
+        } catch (const std::system_error&) {
+            // No thread to be had: this one scans the slice.
+            ScanSlice(fd, slices[s]);
+        }
+    }
     ScanSlice(fd, slices[0]);
     for (std::thread& scanner : scanners)
         scanner.join();

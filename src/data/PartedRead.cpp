@@ -7,6 +7,7 @@
 #include <atomic>
 #include <exception>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -130,8 +131,12 @@ ePartedRead coPartedRead::Read(const LineReader& readLine, coTellurACDFile* (&se
     };
     std::vector<std::thread> threads;
     const std::size_t helpers = std::min<std::size_t>(threadCount, parts.size() - threaded);
-    for (std::size_t t = 1; t < helpers; ++t)
-        threads.emplace_back(work);
+    try {
+        for (std::size_t t = 1; t < helpers; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones there are read the rest.
+    }
     work();
     for (std::thread& thread : threads)
         thread.join();
