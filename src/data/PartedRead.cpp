@@ -22,7 +22,7 @@ constexpr std::size_t kGroupLines =
 static_assert(kGroupLines % coReadingList<rsProbeMeasurement>::kBlockSize == 0 &&
               kGroupLines % coReadingList<rsMeasurementInfo>::kBlockSize == 0);
 // A part is this many groups.
-constexpr std::size_t kGroupsPerPart = 2;
+constexpr std::size_t kGroupsPerPart = 1;
 
 constexpr std::size_t kNotStored = std::numeric_limits<std::size_t>::max();
 

@@ -30,7 +30,7 @@ const char kLordHowe[] = "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0";
 
 // Readings are read in parts of this many lines; the cases put their marks around the first three
 // part borders.
-constexpr int kPart = 16384;
+constexpr int kPart = 8192;
 constexpr int kLines = 3 * kPart + 5000;
 
 // The data line of reading k at a local time.
@@ -419,7 +419,7 @@ TEST(PartedRead, OnlyALargeFileOnMoreThanOneThreadIsReadInParts)
     EXPECT_EQ(read(3 * kPart, 60, 1, readings), ePartedRead::NotTried);
     EXPECT_EQ(readings, 0u);
     EXPECT_EQ(read(3 * kPart, 10, 4, readings), ePartedRead::NotTried);
-    EXPECT_EQ(read(kPart / 2 - 10, 200, 4, readings), ePartedRead::NotTried);
+    EXPECT_EQ(read(kPart - 192, 200, 4, readings), ePartedRead::NotTried);
 }
 
 } // namespace
