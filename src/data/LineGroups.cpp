@@ -26,6 +26,7 @@ struct sSlice {
     std::vector<off_t> starts;                  // each line's start, with kTextBit for a line with text
     off_t lastFeed = kNone;                     // the line feed of the last line; kNone: it has none
     std::vector<std::pair<off_t, off_t>> longs; // lines longer than a line may be: start, end
+    off_t size = 0;                             // what the scan expects to read
     off_t stop = kEndless;                      // the first byte 26 in [begin, end)
     bool failed = false;
 };
@@ -39,8 +40,10 @@ bool HasText(const char* begin, const char* end)
 // the slice's end), and the first byte 26 in the slice.
 void ScanSlice(int fd, sSlice& slice)
 {
-    constexpr std::size_t kPiece = 256 * 1024;
-    const auto buffer = std::make_unique<char[]>(kPiece);
+    // Pieces of up to 256 KiB, no larger than a slice of a small file needs.
+    constexpr off_t kPieceMax = 256 * 1024;
+    const std::size_t piece = static_cast<std::size_t>(std::clamp<off_t>(slice.size, 4096, kPieceMax));
+    const auto buffer = std::make_unique<char[]>(piece);
     // Before the first line: the line feed that ends the line before the slice (one byte ahead).
     bool seeking = slice.begin > 0;
     off_t offset = seeking ? slice.begin - 1 : 0;
@@ -58,7 +61,7 @@ void ScanSlice(int fd, sSlice& slice)
     for (;;) {
         ssize_t count = 0;
         do {
-            count = ::pread(fd, buffer.get(), kPiece, offset);
+            count = ::pread(fd, buffer.get(), piece, offset);
         } while (count < 0 && errno == EINTR);
         if (count < 0) {
             slice.failed = true;
@@ -121,6 +124,7 @@ bool FindLineGroups(int fd, std::size_t skip, std::size_t size, bool countEmpty,
     for (std::size_t s = 0; s < slices.size(); ++s) {
         slices[s].begin = fileSize * static_cast<off_t>(s) / wanted;
         slices[s].end = s + 1 < slices.size() ? fileSize * static_cast<off_t>(s + 1) / wanted : kEndless;
+        slices[s].size = (s + 1 < slices.size() ? slices[s].end : fileSize) - slices[s].begin + 1;
     }
     std::vector<std::thread> scanners;
     for (std::size_t s = 1; s < slices.size(); ++s) {
