@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,55 @@
 #include <string>
 #include <vector>
 
+// The sanitizers' allocation hooks, where the build has them.
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                              void (*)(const volatile void*)) __attribute__((weak));
+std::size_t __sanitizer_get_allocated_size(const volatile void*) __attribute__((weak));
+}
+
 namespace {
+
+// The most memory allocated at once, beyond what was allocated when counting began.
+class PeakAllocation {
+public:
+    static bool Available()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks && __sanitizer_get_allocated_size &&
+                                      __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        return installed;
+    }
+    // The peak while run runs.
+    static long long Of(const std::function<void()>& run)
+    {
+        bytes_ = 0;
+        peak_ = 0;
+        counting_ = true;
+        run();
+        counting_ = false;
+        return peak_;
+    }
+
+private:
+    static void OnMalloc(const volatile void*, std::size_t size)
+    {
+        if (!counting_)
+            return;
+        const long long now = bytes_ += static_cast<long long>(size);
+        long long peak = peak_.load();
+        while (now > peak && !peak_.compare_exchange_weak(peak, now)) {
+        }
+    }
+    static void OnFree(const volatile void* p)
+    {
+        if (counting_ && p)
+            bytes_ -= static_cast<long long>(__sanitizer_get_allocated_size(p));
+    }
+
+    static inline std::atomic<bool> counting_{false};
+    static inline std::atomic<long long> bytes_{0};
+    static inline std::atomic<long long> peak_{0};
+};
 
 const char kHeader[] = "\"TEL-57 / 500\",\"T57-0042\",\"2\",\"15\",\"P1\",\"ER\",\"T1\",\"d1\",1.5,2.25,250,10,"
                        "\"P2\",\"LPR\",\"T2\",\"d2\",1.6,2.4,500,5";
@@ -191,6 +240,35 @@ TEST_F(PNQThreads, LineEndsEmptyLinesAndProbesReadTheSame)
         EXPECT_EQ(one.result, c.result);
         EXPECT_EQ(Readings(one), c.readings);
     }
+}
+
+TEST_F(PNQThreads, EmptyLinesCostNoMoreMemoryThanOnOneThread)
+{
+    if (!PeakAllocation::Available())
+        GTEST_SKIP() << "no allocation hooks in this build";
+    ScopedTimeZone tz("UTC0");
+    // Every reading followed by a hundred empty lines, as a logger's file padded with line ends.
+    const std::string bytes = File(kHeader, UtcTime(2009, 1, 1, 0, 0), "\n", [](int, std::string& line) {
+        for (int e = 0; e < 100; ++e)
+            line += "\r\n";
+    });
+    const std::string path = folder_.filePath(QStringLiteral("in.pnq")).toStdString();
+    WriteFileBytes(path, bytes);
+    const auto peak = [&path](unsigned threads) {
+        std::size_t readings = 0;
+        const long long bytes = PeakAllocation::Of([&] {
+            coTellurPNQFile reader;
+            reader.ReadingThreads = threads;
+            EXPECT_EQ(reader.Parse(path.c_str()), pnqRead);
+            readings = reader.DataSets[0]->Measurements.size();
+        });
+        EXPECT_EQ(readings, static_cast<std::size_t>(kLines));
+        return bytes;
+    };
+    const long long one = peak(1);
+    // Four threads may hold a few buffers more: a read buffer and a scan buffer each.
+    constexpr long long kBuffers = 4 * (64 + 256) * 1024;
+    EXPECT_LE(peak(4), one + kBuffers) << "one thread: " << one;
 }
 
 TEST_F(PNQThreads, LocalTimesAtClockChangesReadTheSame)
@@ -380,6 +458,44 @@ TEST_F(ACDThreads, LocalTimesAtClockChangesReadTheSame)
         lines[static_cast<std::size_t>(k) + 1].replace(4, 16, "31-10-2010 02:30");
     coTellurACDFile mixed;
     EXPECT_TRUE(ExpectSameOnThreads(Joined(lines), mixed));
+}
+
+TEST_F(ACDThreads, AStopInAPartWithoutTimesLeavesTheNextFileItsTimes)
+{
+    ScopedTimeZone tz(kCentralEurope);
+    // The first part in summer; the second part's rows hold no time and its last row no reading, so
+    // that the read stops there; the later parts in winter. The detail rows' 18 readings make the
+    // first part 18 lines short, so the second part holds readings kPart to 2 * kPart - 1.
+    std::vector<std::string> lines = Lines(UtcTime(2010, 6, 1, 0, 0));
+    // Readings from 2 * kPart on lie between December and March.
+    const std::vector<std::string> winter = Lines(UtcTime(2010, 12, 1, 0, 0) - 2 * kPart * 600);
+    const auto line = [](int k) { return static_cast<std::size_t>(k) + 1; };
+    for (int k = kPart; k < 2 * kPart - 1; ++k)
+        lines[line(k)].replace(4, 16, "-");
+    lines[line(2 * kPart - 1)] = "x";
+    for (int k = 2 * kPart; k < kLines; ++k)
+        lines[line(k)] = winter[line(k)];
+    const std::string large = Joined(lines);
+
+    // The next file read begins in the hour that comes twice, at its first pass (summer time).
+    std::vector<std::string> next = Lines(UtcTime(2010, 10, 31, 0, 30));
+    next.resize(30);
+    const std::string small = Joined(next);
+
+    const auto nextTime = [&](unsigned threads) {
+        WriteFileBytes(Path(), large);
+        SetLocalTimeGuess(0);
+        coTellurACDFile first;
+        EXPECT_FALSE(first.Read(Path().c_str(), threads));
+        EXPECT_EQ(first.Measurements.size(), static_cast<std::size_t>(2 * kPart - 1));
+        WriteFileBytes(Path(), small);
+        coTellurACDFile second;
+        EXPECT_TRUE(second.Read(Path().c_str(), 1));
+        return second.MeasurementInfos.empty() ? std::time_t{-2} : second.MeasurementInfos[0].Time;
+    };
+    const std::time_t afterOne = nextTime(1);
+    EXPECT_EQ(afterOne, UtcTime(2010, 10, 31, 0, 30));
+    EXPECT_EQ(nextTime(4), afterOne);
 }
 
 TEST(PartedRead, OnlyALargeFileOnMoreThanOneThreadIsReadInParts)
