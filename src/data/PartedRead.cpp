@@ -210,7 +210,6 @@ void coPartedRead::ConvertGuessedTimes(std::vector<sPart>& parts, std::size_t fr
     // The parts before `from` were read first, in order; the last of them converted, and not by guess.
     std::time_t before = from > 0 ? parts[from - 1].lastConverted : -1;
     bool held = false; // the library holds the guess the conversion before the next one left
-    bool converted = false;
     for (std::size_t p = from; p < to; ++p) {
         sPart& part = parts[p];
         std::size_t lastMadeHere = kNotStored;
@@ -231,10 +230,10 @@ void coPartedRead::ConvertGuessedTimes(std::vector<sPart>& parts, std::size_t fr
         if (part.conversions > 0) {
             held = lastMadeHere + 1 == part.conversions;
             before = part.lastConverted;
-            converted = true;
         }
     }
-    // The library's guess as a read on one thread leaves it.
-    if (converted && !held)
+    // The library's guess as a read on one thread leaves it, also where only the threads' reads of
+    // parts after a stop converted since.
+    if (from < to && !held)
         SetLocalTimeGuess(before);
 }

@@ -337,8 +337,8 @@ TEST_F(PNQThreads, LocalTimesAtClockChangesReadTheSame)
 }
 
 // ACD files: the lines after the 19 of the header and the logger and probe details are read in
-// parts, so reading k (line k + 1) is the first of a part for k = 18 + n * kPart.
-constexpr int kFirstPartReading = 18;
+// parts. The first part is short by the 18 readings of the detail rows, so reading k (line k + 1) is
+// the first of a part for k = n * kPart.
 
 class ACDThreads : public testing::Test {
 protected:
@@ -407,7 +407,7 @@ TEST_F(ACDThreads, LinesReadTheSame)
     const std::vector<std::string> lines = Lines(UtcTime(2009, 1, 1, 0, 0));
     // The file line of reading k.
     const auto line = [](int k) { return static_cast<std::size_t>(k) + 1; };
-    const int inThird = kFirstPartReading + 2 * kPart + 100;
+    const int inThird = 2 * kPart + 100;
 
     std::vector<std::string> noReading = lines;
     noReading[line(inThird)] = "\t\t\t\t01-01-2009 00:00\t 0.1";
@@ -445,7 +445,7 @@ TEST_F(ACDThreads, LinesReadTheSame)
 TEST_F(ACDThreads, LocalTimesAtClockChangesReadTheSame)
 {
     ScopedTimeZone tz(kCentralEurope);
-    const int border = kFirstPartReading + kPart;
+    const int border = kPart;
     // The second pass through the repeated hour begins in the first line of the second part.
     coTellurACDFile back;
     EXPECT_TRUE(ExpectSameOnThreads(Joined(Lines(StartSoThat(border, UtcTime(2010, 10, 31, 1, 0)))), back));
