@@ -184,9 +184,8 @@ bool ReadNumberCell(double& value, std::string_view& line)
     return ParseDouble(value, cell);
 }
 
-// Appends the reading of cells 5 to 17 of a line to data; a line whose time, numbers or status can't
-// be read adds nothing.
-// The reading cells of a line into m and info; false when the line holds no reading.
+// The reading of cells 5 to 17 of a line into m and info; false for a line whose time, numbers or
+// status can't be read, which adds nothing.
 bool ReadReading(std::string_view& line, coLocalTimes& times, rsProbeMeasurement& m, rsMeasurementInfo& info)
 {
     bool accepted = ParseDateTime(info.Time, line, times);
@@ -214,10 +213,8 @@ ePartedRead ReadRowsInParts(coTellurACDFile& data, const coInFile& file, std::si
             const bool ok = data.ParseDetailCells(kDetailRows, line);
             rsProbeMeasurement m;
             rsMeasurementInfo info;
-            if (ReadReading(line, times, m, info)) {
-                lists.Measurements[0].push_back(m);
-                lists.MeasurementInfos[0].push_back(info);
-            }
+            if (ReadReading(line, times, m, info))
+                lists.Append(0, m, info);
             return ok;
         },
         sets);

@@ -96,12 +96,9 @@ int coTellurPNQFile::Parse(const char* fileName)
             rsMeasurementInfo info;
             if (!ReadDataLine(text, m, info, localTimes))
                 return false;
-            for (int slot = 0; slot < 2; ++slot) {
-                if (!DataSets[slot])
-                    continue;
-                lists.Measurements[slot].push_back(m[slot]);
-                lists.MeasurementInfos[slot].push_back(info);
-            }
+            for (int slot = 0; slot < 2; ++slot)
+                if (DataSets[slot])
+                    lists.Append(slot, m[slot], info);
             return true;
         };
         switch (parted.Read(readLine, sets)) {

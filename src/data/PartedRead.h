@@ -25,6 +25,13 @@ class coInFile;
 struct sReadingLists {
     coReadingList<rsProbeMeasurement> Measurements[2];
     coReadingList<rsMeasurementInfo> MeasurementInfos[2];
+
+    // Appends one reading to both lists of a slot.
+    void Append(int slot, const rsProbeMeasurement& measurement, const rsMeasurementInfo& info)
+    {
+        Measurements[slot].push_back(measurement);
+        MeasurementInfos[slot].push_back(info);
+    }
 };
 
 enum class ePartedRead {

@@ -19,12 +19,11 @@ class coInFile::TextModeBuffer : public std::streambuf {
 public:
     explicit TextModeBuffer(int fd) : fd_(fd) {}
     // The bytes [begin, end) of a file the caller keeps open.
-    TextModeBuffer(int fd, off_t begin, off_t end) : fd_(fd), owned_(false), ranged_(true), offset_(begin), end_(end)
-    {
-    }
+    TextModeBuffer(int fd, off_t begin, off_t end) : fd_(fd), ranged_(true), offset_(begin), end_(end) {}
     ~TextModeBuffer() override
     {
-        if (fd_ >= 0 && owned_)
+        // A range's file stays open.
+        if (fd_ >= 0 && !ranged_)
             ::close(fd_);
     }
     TextModeBuffer(const TextModeBuffer&) = delete;
@@ -145,7 +144,6 @@ private:
     }
 
     int fd_;
-    bool owned_ = true;
     bool ranged_ = false;
     off_t offset_ = 0;
     off_t end_ = 0;

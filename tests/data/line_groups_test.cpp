@@ -16,6 +16,32 @@
 
 namespace {
 
+// A file of text, and its line groups after two passed-over lines.
+class TextFile {
+  public:
+    explicit TextFile(const std::string& text)
+        : path_(folder_.filePath(QStringLiteral("lines.txt")).toStdString()),
+          size_(static_cast<off_t>(text.size()))
+    {
+        WriteFileBytes(path_, text);
+    }
+
+    bool Groups(std::size_t size, bool countEmpty, std::size_t before, unsigned threads,
+                sLineGroups& groups) const
+    {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        const bool ok = FindLineGroups(fd, 2, size, countEmpty, groups, before, size_, threads);
+        ::close(fd);
+        return ok;
+    }
+
+  private:
+    QTemporaryDir folder_;
+    std::string path_;
+    off_t size_;
+};
+
 TEST(LineGroups, CountsTheLinesTheTextModeReaderReads)
 {
     const std::string tooLong = std::string(coInFile::kMaxLineLength + 1, 'x');
@@ -37,21 +63,18 @@ TEST(LineGroups, CountsTheLinesTheTextModeReaderReads)
         {"a skipped line without text counts", "\nh2\nA\n", true, {"A"}, 1, ""},
         {"the longest line", "h1\nh2\n" + longest + "\n", true, {"x"}, 1, ""},
         {"too long a line", "h1\nh2\nA\n" + tooLong + "\nB\n", false, {}, 0, ""},
-        {"a byte 26 in what would be too long a line", "h1\nh2\nA\nB\x1a" + tooLong + "\n", true, {"A"}, 1,
+        {"a byte 26 in what would be too long a line",
+         "h1\nh2\nA\nB\x1a" + tooLong + "\n",
+         true,
+         {"A"},
+         1,
          "B\x1a" + tooLong + "\n"},
     };
-    QTemporaryDir folder;
     for (const auto& c : cases)
         for (const unsigned threads : {1u, 2u, 3u, 7u}) {
             SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
-            const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
-            WriteFileBytes(path, c.text);
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            ASSERT_GE(fd, 0);
             sLineGroups groups;
-            const bool ok =
-                FindLineGroups(fd, 2, 2, false, groups, 0, static_cast<off_t>(c.text.size()), threads);
-            ::close(fd);
+            const bool ok = TextFile(c.text).Groups(2, false, 0, threads, groups);
             ASSERT_EQ(ok, c.ok);
             if (!ok)
                 continue;
@@ -67,15 +90,9 @@ TEST(LineGroups, CountsTheLinesTheTextModeReaderReads)
 
 TEST(LineGroups, EmptyLinesCountWhenAsked)
 {
-    QTemporaryDir folder;
-    const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
     const std::string text = "h1\nh2\nA\n\r\n\nB\n";
-    WriteFileBytes(path, text);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
     sLineGroups groups;
-    ASSERT_TRUE(FindLineGroups(fd, 2, 2, true, groups, 0, static_cast<off_t>(text.size()), 3));
-    ::close(fd);
+    ASSERT_TRUE(TextFile(text).Groups(2, true, 0, 3, groups));
     EXPECT_EQ(groups.Lines, 4u);
     ASSERT_EQ(groups.Starts.size(), 2u);
     EXPECT_EQ(text.substr(static_cast<std::size_t>(groups.Starts[1])), "\nB\n");
@@ -83,15 +100,9 @@ TEST(LineGroups, EmptyLinesCountWhenAsked)
 
 TEST(LineGroups, TheFirstGroupIsShortByTheLinesBefore)
 {
-    QTemporaryDir folder;
-    const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
     const std::string text = "h1\nh2\nA\nB\nC\nD\n";
-    WriteFileBytes(path, text);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
     sLineGroups groups;
-    ASSERT_TRUE(FindLineGroups(fd, 2, 2, false, groups, 1, static_cast<off_t>(text.size()), 2));
-    ::close(fd);
+    ASSERT_TRUE(TextFile(text).Groups(2, false, 1, 2, groups));
     EXPECT_EQ(groups.Lines, 4u);
     ASSERT_EQ(groups.Starts.size(), 3u);
     for (std::size_t g = 0; g < 3; ++g)
@@ -150,8 +161,6 @@ TEST(LineGroups, AnyTextScannedInSlicesGivesTheGroupsOfItsLines)
 {
     std::mt19937 random(20261212);
     const auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
-    QTemporaryDir folder;
-    const std::string path = folder.filePath(QStringLiteral("lines.txt")).toStdString();
     for (int round = 0; round < 300; ++round) {
         std::string text;
         const unsigned lines = below(60);
@@ -164,15 +173,13 @@ TEST(LineGroups, AnyTextScannedInSlicesGivesTheGroupsOfItsLines)
             if (below(30) != 0 || l + 1 < lines)
                 text += '\n';
         }
-        WriteFileBytes(path, text);
+        const TextFile file(text);
         sLineGroups expected;
         const bool expectedOk = ExpectedGroups(text, 2, 3, expected);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
         for (const unsigned threads : {1u, 2u, 3u, 5u, 8u}) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", threads " << threads);
             sLineGroups groups;
-            const bool ok = FindLineGroups(fd, 2, 3, false, groups, 0, static_cast<off_t>(text.size()), threads);
+            const bool ok = file.Groups(3, false, 0, threads, groups);
             ASSERT_EQ(ok, expectedOk);
             if (!ok)
                 continue;
@@ -180,7 +187,6 @@ TEST(LineGroups, AnyTextScannedInSlicesGivesTheGroupsOfItsLines)
             EXPECT_EQ(groups.Starts, expected.Starts);
             EXPECT_EQ(groups.End, expected.End);
         }
-        ::close(fd);
     }
 }
 
