@@ -152,6 +152,8 @@ public:
     void btnMarkClick();
     // The close question for result: true when the panel may close.
     bool FormCloseQuery(int result);
+    // What the connection's last read says the logger holds: state and datasets (text 10248).
+    QString LoggerHoldsText() const;
 
     TdlgMeasurementCheck* MeasurementCheck() const { return dlgMeasurementCheck_; }
 
@@ -178,8 +180,6 @@ private:
     // of either probe can't travel to the logger (a typed one gets its field focused) or no probe
     // would be logged.
     bool ProbeSetupSendable();
-    // What the last status read says the logger holds: state and datasets (text 10248).
-    QString LoggerHoldsText() const;
     // The local time of the date of date and the time of day of time (seconds when withSeconds),
     // with the daylight-saving rule of that date.
     static std::time_t PickerTime(const QWidget* date, const QWidget* time, bool withSeconds);
