@@ -41,11 +41,28 @@ void coLoggerPanelActions::PreparePanel()
     panel.SetRunner(runner_.get());
 }
 
+QString coLoggerPanelActions::FailureText() const
+{
+    const coTellurActions& actions = form_.TellurActions;
+    return actions.TimedOut() ? LoadStr(10024) : LoadStr(10018) + actions.ErrorText();
+}
+
 bool coLoggerPanelActions::AskRetry()
 {
+    return PopupRetryCancel(FailureText()) == mrRetry;
+}
+
+QString coLoggerPanelActions::ReadBackAfterFailure()
+{
+    // The failure's own text first: the read replaces it.
+    const QString failure = FailureText();
     coTellurActions& actions = form_.TellurActions;
-    const QString question = actions.TimedOut() ? LoadStr(10024) : LoadStr(10018) + actions.ErrorText();
-    return PopupRetryCancel(question) == mrRetry;
+    actions.LoggerSession()->CheckLogger();
+    const int read = actions.WaitForOperation();
+    if (read == mrCancel)
+        actions.RaiseCancel();
+    const QString holds = read == mrOk ? ControlPanel().LoggerHoldsText() : LoadStr(10249);
+    return failure + QStringLiteral("\r\n\r\n") + holds;
 }
 
 int coLoggerPanelActions::ReadLogger()
@@ -89,7 +106,8 @@ void coLoggerPanelActions::LoggerStartExecute()
             actions.RaiseCancel();
             break;
         }
-        if (!AskRetry())
+        // The measurement may have stopped the logger and cleared it before it failed.
+        if (PopupRetryCancel(ReadBackAfterFailure()) != mrRetry)
             break;
     }
     actions.TellurDisconnect();

@@ -8,6 +8,8 @@
 
 #include "controls/FileDialogs.h"
 
+#include <QString>
+
 #include <memory>
 
 class coProgressRunner;
@@ -40,8 +42,13 @@ private:
     // Reads the logger on the connection and waits: the wait's result, after the question that a
     // failure asks (mrRetry when the user wants to read again).
     int ReadLogger();
+    // What a failed or timed-out wait tells: the time-out, or text 10018 and the failure.
+    QString FailureText() const;
     // The question after a failed or timed-out wait: true for Retry.
     bool AskRetry();
+    // After a failed measurement, which may have cleared the logger: the failure and what the
+    // logger holds now, read back (or that it could not be read).
+    QString ReadBackAfterFailure();
     // Hands the connection, the probe folder, the way probe file dialogs are prepared and the runner
     // to the panel.
     void PreparePanel();

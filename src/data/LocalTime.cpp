@@ -3,6 +3,7 @@
 #include "data/DateTime.h"
 
 #include <algorithm>
+#include <climits>
 
 std::optional<std::tm> LocalTime(std::time_t t)
 {
@@ -17,8 +18,18 @@ std::optional<std::tm> LocalTime(std::time_t t)
     return result;
 }
 
+bool IsReadableLocalTime(int year, int month, int day, int hour, int minute)
+{
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 1970 && year <= 2200 && hour >= 0 &&
+           hour <= 23 && minute >= 0 && minute <= 59;
+}
+
 std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second)
 {
+    // The broken-down time counts years from 1900 and months from 0: a year or month at the lower
+    // end of int has no such field.
+    if (year < INT_MIN + 1900 || month == INT_MIN)
+        return -1;
     std::tm fields{};
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;

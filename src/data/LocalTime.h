@@ -11,9 +11,14 @@
 std::optional<std::tm> LocalTime(std::time_t t);
 
 // The time_t of a local calendar time (seconds given, daylight saving decided by the C library),
-// day or month beyond their range normalised as mktime does. -1 when it can't be represented or
-// lies before 1970-01-01 00:00 UTC (negative times mean "no time" in this program).
+// day or month beyond their range normalised as mktime does. -1 when it can't be represented (any
+// int field is taken) or lies before 1970-01-01 00:00 UTC (negative times mean "no time" in this
+// program).
 std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second);
+
+// Whether day, month, year, hour and minute name a local time as the program reads them from files
+// and from the logger: 1-31, 1-12, 1970-2200, 0-23, 0-59.
+bool IsReadableLocalTime(int year, int month, int day, int hour, int minute);
 
 // Leaves the C library's guess of the offset (see coLocalTimes::LastMadeByGuess) where a conversion
 // of t leaves it: at t's offset (a negative t counts as 0).

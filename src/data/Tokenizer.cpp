@@ -189,21 +189,11 @@ std::string_view Part(std::string_view text, std::size_t from, std::size_t count
     return text.substr(from, count);
 }
 
-bool InRange(int (&fields)[5])
-{
-    bool inRange = ClampToRange(fields[0], 1, 31);
-    inRange = ClampToRange(fields[1], 1, 12) && inRange;
-    inRange = ClampToRange(fields[2], 1970, 2200) && inRange;
-    inRange = ClampToRange(fields[3], 0, 23) && inRange;
-    inRange = ClampToRange(fields[4], 0, 59) && inRange;
-    return inRange;
-}
-
 // value = the local time of day, month, year, hour, minute when all parsed and lie in range;
 // through times when there are any.
 bool ApplyDateFields(std::time_t& value, int (&fields)[5], bool parsed, coLocalTimes* times)
 {
-    if (!InRange(fields) || !parsed)
+    if (!parsed || !IsReadableLocalTime(fields[2], fields[1], fields[0], fields[3], fields[4]))
         return false;
     value = times ? times->Make(fields[2], fields[1], fields[0], fields[3], fields[4])
                   : MakeLocalTime(fields[2], fields[1], fields[0], fields[3], fields[4], 0);

@@ -12,6 +12,17 @@
 
 using namespace tellurtext;
 
+namespace {
+
+// A count of days, hours or minutes as the run-time reply gives it; INT_MAX is where a number too
+// long for an int ends up (CTextToInt saturates).
+bool IsIntervalCount(int count)
+{
+    return count >= 0 && count < INT_MAX;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // cmdRTC
 
@@ -51,16 +62,18 @@ int coTellur::cmdRTC::ParseReply(std::string& line, int length, bool& resend)
         return resend ? 1 : 0;
     }
     const std::vector<std::string> fields = SplitAtCommas(line, 5);
-    if (fields.size() < 5) {
+    const int day = fields.size() == 5 ? CTextToInt(fields[0]) : 0;
+    const int month = fields.size() == 5 ? CTextToInt(fields[1]) : 0;
+    const int year = fields.size() == 5 ? CTextToInt(fields[2]) : 0;
+    const int hour = fields.size() == 5 ? CTextToInt(fields[3]) : 0;
+    const int minute = fields.size() == 5 ? CTextToInt(fields[4]) : 0;
+    // Too few fields, or a field that no clock reads: the request again.
+    if (!IsReadableLocalTime(year, month, day, hour, minute)) {
         resend = true;
         return 1;
     }
-    const int day = CTextToInt(fields[0]);
-    const int month = CTextToInt(fields[1]);
-    const int year = CTextToInt(fields[2]);
-    const int hour = CTextToInt(fields[3]);
-    const int minute = CTextToInt(fields[4]);
-    // A clock that reads before 1970 counts as its start.
+    // A clock that reads before 1970 UTC (early on 1 January 1970 east of Greenwich) counts as its
+    // start.
     const std::time_t logger = std::max<std::time_t>(MakeLocalTime(year, month, day, hour, minute, 0), 0);
     Offset = static_cast<int>(std::clamp<std::time_t>(Now() - logger, INT_MIN, INT_MAX));
     resend = false;
@@ -102,13 +115,14 @@ int coTellur::cmdSequence::ParseReply(std::string& line, int length, bool& resen
         return resend ? 1 : 0;
     }
     const std::vector<std::string> fields = SplitAtCommas(line, 4);
-    if (fields.size() < 4) {
+    const int days = fields.size() == 4 ? CTextToInt(fields[0]) : -1;
+    const int hours = fields.size() == 4 ? CTextToInt(fields[1]) : -1;
+    const int minutes = fields.size() == 4 ? CTextToInt(fields[2]) : -1;
+    // Too few fields, or a count that is negative or too long for a number: the request again.
+    if (!IsIntervalCount(days) || !IsIntervalCount(hours) || !IsIntervalCount(minutes)) {
         resend = true;
         return 1;
     }
-    const int days = CTextToInt(fields[0]);
-    const int hours = CTextToInt(fields[1]);
-    const int minutes = CTextToInt(fields[2]);
     if (minutes >= 1) {
         Range = 0;
         Interval = minutes;

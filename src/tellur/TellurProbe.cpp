@@ -1,6 +1,7 @@
 // The probe set-up command.
 #include "tellur/Tellur.h"
 
+#include "tellur/ProbeSetup.h"
 #include "tellur/ReplyText.h"
 
 #include "data/NumberText.h"
@@ -12,42 +13,12 @@ using namespace tellurtext;
 
 namespace {
 
-// A probe whose certificate can't be complete is not logged.
-void ClearLoggedWhenIncomplete(bool& logged, const rsProbe& probe)
+// Refuses a probe set-up whose texts would break the request (or that logs no probe), before
+// anything of it is written.
+void ThrowOnFault(const sProbeSetupFault& fault)
 {
-    if (probe.CertRr == 0.0 || probe.CertRc == 0.0 || probe.InitialThickness == 0.0 || probe.Area == 0.0)
-        logged = false;
-}
-
-// A text that goes between double quotes on the wire: no control byte, no double quote.
-bool IsSendable(const std::string& text)
-{
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == '"')
-            return false;
-    }
-    return true;
-}
-
-// Refuses a probe whose texts would break the request, before anything of it is written.
-void CheckSendable(const rsProbe& probe, int number)
-{
-    const std::pair<const std::string*, const char*> texts[] = {
-        {&probe.ProbeType, "probe type"},
-        {&probe.SerialNo, "serial number"},
-        {&probe.TagNo, "tag number"},
-        {&probe.Description, "description"},
-    };
-    for (const auto& [text, name] : texts) {
-        if (IsSendable(*text))
-            continue;
-        const std::string failure = LoadStrA(10017);
-        const std::string heading = failure.substr(0, failure.find("\r\n"));
-        throw coSerialLineDriver::cxCommandFailed(
-            heading + "\r\n\r\nProbe " + IntToString(number) + ": the " + name +
-            " holds a character that can't be sent to the logger (a control character or a double quote)");
-    }
+    if (fault)
+        throw coSerialLineDriver::cxCommandFailed(ProbeSetupFaultText(fault));
 }
 
 } // namespace
@@ -80,7 +51,7 @@ void coTellur::cmdProbe::BuildSetRequest(std::string& request)
 {
     if (Step == 1 || Step == 2) {
         const rsProbe& probe = Step == 1 ? Probe1 : Probe2;
-        CheckSendable(probe, Step);
+        ThrowOnFault(CheckProbeTexts(probe, Step));
         FormatString(request, "SETUP_PROBE %d,\"%s\",%s,%s,%s,%s,\"%s\",\"%s\",\"%s\"\r", Step,
                      probe.ProbeType.c_str(), FormatCertificateRr(probe, tkExport).c_str(),
                      FormatCertificateRc(probe, tkExport).c_str(), FormatInitialThickness(probe, tkExport).c_str(),
@@ -89,12 +60,10 @@ void coTellur::cmdProbe::BuildSetRequest(std::string& request)
         return;
     }
     // Both certificates go out in every set run, so both are checked before the first request.
-    CheckSendable(Probe1, 1);
-    CheckSendable(Probe2, 2);
-    ClearLoggedWhenIncomplete(Probe1Logged, Probe1);
-    ClearLoggedWhenIncomplete(Probe2Logged, Probe2);
-    if (!Probe1Logged && !Probe2Logged)
-        throw cxCommandFailed(LoadStrA(10017));
+    ThrowOnFault(CheckProbeSetup(Probe1, Probe1Logged, Probe2, Probe2Logged));
+    // A probe whose certificate can't be complete is not logged.
+    Probe1Logged = IsLoggedProbe(Probe1, Probe1Logged);
+    Probe2Logged = IsLoggedProbe(Probe2, Probe2Logged);
     request = Probe1Logged && Probe2Logged ? "SETUP_LOGPROBE 1,2\r" : Probe1Logged ? "SETUP_LOGPROBE 1\r" : "SETUP_LOGPROBE 2\r";
 }
 

@@ -11,8 +11,10 @@
 #include "data/ProbeFile.h"
 #include "data/QuantityText.h"
 #include "platform/Cp1252.h"
+#include "platform/FileText.h"
 #include "platform/Strings.h"
 #include "tellurui/FormLabels.h"
+#include "tellurui/LoggerTexts.h"
 
 #include <QDir>
 #include <QFocusEvent>
@@ -308,24 +310,34 @@ bool TdlgProbeSettings::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TdlgProbeSettings::CheckProbe(QWidget*& field, int& messageId) const
+bool TdlgProbeSettings::CheckProbe(QWidget*& field, QString& message) const
 {
     for (int i = 0; i < 4; ++i) {
         if (!(EditProbe.*numberFields_[i].Value > 0)) {
             field = numberFields_[i].Edit;
-            messageId = numberFields_[i].MessageId;
+            message = LoadStr(numberFields_[i].MessageId);
             return false;
         }
     }
-    if (!IsValidProbeSerialNo(EditProbe.SerialNo)) {
-        field = ui->cboxSerialNo;
-        messageId = 10162;
-        return false;
-    }
-    if (EditProbe.ProbeType.empty()) {
-        field = ui->cboxType;
-        messageId = 10163;
-        return false;
+    // The serial number and the type are saved, and later sent to the logger, only as typed: a
+    // character the file or the logger would change is refused and named.
+    const struct {
+        QComboBox* box;
+        int messageId;
+        bool valid;
+    } texts[] = {{ui->cboxSerialNo, 10162, IsValidProbeSerialNo(EditProbe.SerialNo)},
+                 {ui->cboxType, 10163, !EditProbe.ProbeType.empty()}};
+    for (const auto& text : texts) {
+        field = text.box;
+        message = LoadStr(text.messageId);
+        if (!text.valid)
+            return false;
+        const QString typed = text.box->currentText();
+        const qsizetype at = FirstUnsendableChar(typed);
+        if (at >= 0) {
+            message += QStringLiteral("\r\n\r\n") + FormatIndexed(LoadStr(10245), {CharacterName(typed, at)});
+            return false;
+        }
     }
     return true;
 }
@@ -338,9 +350,9 @@ bool TdlgProbeSettings::btnSaveClick()
     for (int i = 0; i < 4; ++i)
         EditProbe.*numberFields_[i].Value = appLocalization().TextToFloat(numberFields_[i].Edit->text());
     QWidget* field = nullptr;
-    int messageId = 0;
-    if (!CheckProbe(field, messageId)) {
-        PopupError(LoadStr(messageId));
+    QString message;
+    if (!CheckProbe(field, message)) {
+        PopupError(message);
         field->setFocus();
         return false;
     }

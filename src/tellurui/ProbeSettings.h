@@ -92,8 +92,9 @@ private:
     const sNumberField* NumberFieldOf(const QObject* edit) const;
     void NumberFieldExit(const sNumberField& field);
     void FillLists();
-    // The first field whose value Save refuses, with its message; none when every field is valid.
-    bool CheckProbe(QWidget*& field, int& messageId) const;
+    // The first field whose value Save refuses, with its message (a character the file or the
+    // logger can't keep as typed is named); false then, true when every field is valid.
+    bool CheckProbe(QWidget*& field, QString& message) const;
     // Writes EditProbe as fileName, making the probe folder first when it does not exist yet.
     bool WriteIntoProbeFolder(const QString& fileName) const;
 

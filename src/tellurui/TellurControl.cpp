@@ -17,10 +17,12 @@
 #include "data/Stdsreallocale.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
-#include "tellur/Tellur.h"
 #include "platform/FileText.h"
+#include "tellur/ProbeSetup.h"
+#include "tellur/Tellur.h"
 #include "tellurui/FormLabels.h"
 #include "tellurui/LoggerRunner.h"
+#include "tellurui/LoggerTexts.h"
 #include "tellurui/MeasurementCheck.h"
 #include "tellurui/ProbeMemo.h"
 
@@ -40,6 +42,12 @@ constexpr int kTextContinue = 10034;
 constexpr int kTextCantReadProbe = 10027;
 constexpr int kTextTruncated = 10089;
 constexpr int kTextQuoteNotAllowed = 10211;
+constexpr int kTextCharacterNotAllowed = 10245;
+constexpr int kTextNoProbeLogged = 10246;
+constexpr int kTextNotStarted = 10247;
+constexpr int kTextLoggerHolds = 10248;
+constexpr int kTextLoggerNotRead = 10249;
+constexpr int kTextTimeout = 10024;
 constexpr int kTextIntervalFixed = 10219;
 constexpr int kTextOtherLogger = 10220;
 constexpr int kTextOtherLoggerCheck = 10221;
@@ -62,17 +70,6 @@ struct sIntervalBounds {
 constexpr sIntervalBounds kIntervalBounds[3] = {{10, 525600}, {1, 8760}, {1, 365}};
 
 const QString kProbeFilter = QStringLiteral("Harnvik Probe Files (*prb)|*.prb");
-
-// A character that may not travel to the logger inside a quoted text: the quote itself and every
-// control character.
-qsizetype FirstUnsendable(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('"') || text[i].category() == QChar::Other_Control)
-            return i;
-    }
-    return -1;
-}
 
 // Two numbers of a certificate: equal at full precision, and "no value" equals "no value".
 bool SameNumber(double a, double b)
@@ -536,11 +533,14 @@ bool TdlgTellurControl::CheckValidCharEdit(QWidget* field)
         text = edit->text();
     else if (auto* memo = qobject_cast<TProbeMemo*>(field))
         text = memo->Text();
-    const qsizetype at = FirstUnsendable(text);
+    const qsizetype at = FirstUnsendableChar(text);
     if (at < 0)
         return true;
     checkingField_ = true;
-    PopupError(LoadStr(kTextQuoteNotAllowed));
+    if (text[at] == QLatin1Char('"'))
+        PopupError(LoadStr(kTextQuoteNotAllowed));
+    else
+        PopupError(FormatIndexed(LoadStr(kTextCharacterNotAllowed), {CharacterName(text, at)}));
     field->setFocus();
     if (auto* edit = qobject_cast<QLineEdit*>(field)) {
         edit->setSelection(static_cast<int>(at), 1);
@@ -554,15 +554,22 @@ bool TdlgTellurControl::CheckValidCharEdit(QWidget* field)
     return false;
 }
 
-bool TdlgTellurControl::ProbeTextsSendable()
+bool TdlgTellurControl::ProbeSetupSendable()
 {
-    // Both certificates go to the logger in every probe set-up, logged or not.
+    // Both certificates go to the logger in every probe set-up, logged or not. The typed texts
+    // first, each in its field; then the rule of the set-up itself, which also covers the texts
+    // that came from a probe file or the logger.
     for (QWidget* field : {static_cast<QWidget*>(ui->edProbe1Tag), static_cast<QWidget*>(ui->edProbe1Description),
                            static_cast<QWidget*>(ui->edProbe2Tag), static_cast<QWidget*>(ui->edProbe2Description)}) {
         if (!CheckValidCharEdit(field))
             return false;
     }
-    return true;
+    const sProbeSetupFault fault =
+        CheckProbeSetup(FormProbe(0), ui->cbProbe1->isChecked(), FormProbe(1), ui->cbProbe2->isChecked());
+    if (!fault)
+        return true;
+    PopupError(fault.Kind == sProbeSetupFault::eKind::Text ? ProbeTextFaultText(fault) : LoadStr(kTextNoProbeLogged));
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -685,7 +692,7 @@ void TdlgTellurControl::btnOkClick()
 
 bool TdlgTellurControl::StartLogger()
 {
-    if (!ProbeTextsSendable())
+    if (!ProbeSetupSendable())
         return false;
     if (CheckOtherLogger(LoadStr(kTextOtherLoggerStart)) == 0)
         return false;
@@ -707,19 +714,34 @@ bool TdlgTellurControl::StartLogger()
         start.ClockIsAbsolute = !ui->rbSyncPC->isChecked();
         start.ClockTime = start.ClockIsAbsolute ? PickerTime(ui->dtpNewDate, ui->dtpNewTime, true) : 0;
     }
-    Run(start);
+    const bool failed = Run(start) == lrFailed;
+    // Taken before the read below replaces it.
+    const QString failure =
+        !failed ? QString() : runner_->TimedOut() ? LoadStr(kTextTimeout) : runner_->ErrorText(*Session);
 
     // Whatever the start did, the panel shows what the logger holds now.
     sLoggerOperation read;
     read.Operation = eLoggerOperation::ReadLoggerStatus;
     read.Flag = false;
-    if (Run(read) == lrDone) {
+    const bool readBack = Run(read) == lrDone;
+    if (readBack) {
         LoggerProbes = {Session->ProbeGet.Probe1, Session->ProbeGet.Probe2};
         ProbeLogged = {Session->ProbeGet.Probe1Logged, Session->ProbeGet.Probe2Logged};
         ShowLoggerSettings();
         EnableReports();
     }
+    // The start may have stopped the logger or cleared its memory before it failed.
+    if (failed)
+        PopupError(FormatIndexed(LoadStr(kTextNotStarted),
+                                 {failure, readBack ? LoggerHoldsText() : LoadStr(kTextLoggerNotRead)}));
     return true;
+}
+
+QString TdlgTellurControl::LoggerHoldsText() const
+{
+    const int state = Session->Busy.LoggerState;
+    const QString stateText = state >= 0 && state <= 4 ? StateText(state) : QString::number(state);
+    return FormatIndexed(LoadStr(kTextLoggerHolds), {stateText, QString::number(Session->Status.TotalCount)});
 }
 
 void TdlgTellurControl::btnStopClick()
@@ -753,7 +775,7 @@ void TdlgTellurControl::btnLoggerStatusClick()
 
 void TdlgTellurControl::btnCheckClick()
 {
-    if (!ProbeTextsSendable())
+    if (!ProbeSetupSendable())
         return;
     if (CheckOtherLogger(LoadStr(kTextOtherLoggerCheck)) == 0)
         return;
@@ -772,7 +794,7 @@ void TdlgTellurControl::btnCheckClick()
 
 void TdlgTellurControl::btnERReaderMeasureClick()
 {
-    if (!Session || !ProbeTextsSendable())
+    if (!Session || !ProbeSetupSendable())
         return;
     // One stored measurement is not asked about.
     if (Session->Status.TotalCount > 1 && PopupYesNo(LoadStr(kTextClearForMeasure)) != mrYes)

@@ -120,8 +120,10 @@ public:
     void cbProbe2Click() { ProbeBoxClick(1); }
     // The Browse button of probe (0 or 1).
     void OpenProbeDialog(int probe);
-    // The tag or description field field lost the focus: false (after the error box, with the
-    // field focused again) when its text may not travel to the logger.
+    // The tag or description field lost the focus: false (after the error box, with the field
+    // focused again and the character selected) when its text may not travel to the logger: text
+    // 10211 for a double quote, 10245 for a control character or one outside the logger's
+    // character set.
     bool CheckValidCharEdit(QWidget* field);
 
     // The probe set-up of the form, into the connection's ProbeSet (and ProbeGet's records).
@@ -150,6 +152,8 @@ public:
     void btnMarkClick();
     // The close question for result: true when the panel may close.
     bool FormCloseQuery(int result);
+    // What the connection's last read says the logger holds: state and datasets (text 10248).
+    QString LoggerHoldsText() const;
 
     TdlgMeasurementCheck* MeasurementCheck() const { return dlgMeasurementCheck_; }
 
@@ -172,9 +176,10 @@ private:
     int Run(const sLoggerOperation& operation);
     // message with the connected logger's serial number and type and the panel's (%0:s-%3:s).
     QString LoggerWarning(const QString& message) const;
-    // Start, Check and Measure: false (after the error box, the field focused) while a probe's
-    // tag or description holds a character that may not travel to the logger.
-    bool ProbeTextsSendable();
+    // Start, Check and Measure, before anything is sent: false (after the error box) while a text
+    // of either probe can't travel to the logger (a typed one gets its field focused) or no probe
+    // would be logged.
+    bool ProbeSetupSendable();
     // The local time of the date of date and the time of day of time (seconds when withSeconds),
     // with the daylight-saving rule of that date.
     static std::time_t PickerTime(const QWidget* date, const QWidget* time, bool withSeconds);

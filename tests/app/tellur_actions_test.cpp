@@ -438,6 +438,31 @@ TEST_F(ControlPanel, RefreshReadsTheLoggerAgainAndMeasureUploadsTheNewReading)
     EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
 }
 
+// A measurement that fails after it cleared the logger is told with what could be read back: here
+// the logger goes away at the start, so nothing can.
+TEST_F(ControlPanel, AMeasurementThatFailsAfterTheClearIsTold)
+{
+    tellursim::SimulatorConfig config = WithReadings(1);
+    config.logger.mark = config.logger.readings.back().time;
+    std::string error;
+    config.faults.push_back(*tellursim::ParseFaultRule("START_NOW=hangup", error));
+    StartLogger(config);
+    auto form = LoggerForm();
+    PopupRecorder popups({mrCancel});
+    WhenDialogShows<TdlgTellurControl> panel(
+        [](TdlgTellurControl& d) { d.findChild<QAbstractButton*>("btnERReaderMeasure")->click(); });
+    Action(*form, "LoggerStart")->trigger();
+    EXPECT_EQ(Requests("CLEAR_ALL").size(), 1u);
+    EXPECT_TRUE(sim_->State().readings.empty());
+    ASSERT_EQ(popups.Requests().size(), 1u);
+    const QString told = popups.Requests()[0].Text;
+    EXPECT_TRUE(told.startsWith(LoadStr(10018))) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("\r\n\r\n") + LoadStr(10249))) << told.toStdString();
+    EXPECT_EQ(popups.Requests()[0].Buttons.size(), 2u);
+    EXPECT_TRUE(DataWindows(*form).empty());
+    EXPECT_EQ(form->TellurActions.LoggerSession(), nullptr);
+}
+
 TEST_F(ControlPanel, ClosedPanelEndsTheActionWithoutAMessage)
 {
     StartLogger(WithReadings(2));

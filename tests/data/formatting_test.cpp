@@ -1,12 +1,15 @@
 #include "Support.h"
 
 #include "data/DateTime.h"
+#include "data/LocalTime.h"
 #include "data/Logger.h"
 #include "data/Stdsreallocale.h"
 #include "data/Stdstimelocale.h"
+#include "data/Tokenizer.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -215,6 +218,48 @@ TEST(DateTimeConversions, TimeTToDateTimeAndBack)
     EXPECT_EQ(DateTimeToTimeT(lateEvening, otherMorning + 0.0004 / 86400), 1236231000); // milliseconds dropped
     EXPECT_EQ(DateTimeToTimeT(EncodeDateTime(1969, 12, 31, 0, 0, 0), 0.5), -1);
     EXPECT_EQ(DateTimeToTimeT(NotANumber(), 0.5), -1);
+}
+
+// Device replies and files can bring any int into a field of a local time: each field at the ends
+// of int (the others ordinary) gives a time or no time (-1), never an overflow, through the helper,
+// the conversions of one file and the readers' date fields.
+TEST(LocalTimeFields, EveryFieldAtTheEndsOfIntGivesATimeOrNone)
+{
+    ScopedTimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    const int ordinary[6] = {2009, 3, 5, 7, 4, 9};
+    const int extremes[] = {INT_MIN, INT_MIN + 1, INT_MIN + 1899, INT_MIN + 1900, -1, 0, INT_MAX - 1, INT_MAX};
+    coLocalTimes times;
+    for (int field = 0; field < 6; ++field) {
+        for (const int value : extremes) {
+            int f[6] = {ordinary[0], ordinary[1], ordinary[2], ordinary[3], ordinary[4], ordinary[5]};
+            f[field] = value;
+            SCOPED_TRACE(testing::Message() << "field " << field << " = " << value);
+            const std::time_t made = MakeLocalTime(f[0], f[1], f[2], f[3], f[4], f[5]);
+            EXPECT_GE(made, -1);
+            if (field < 5) {
+                const std::time_t fast = times.Make(f[0], f[1], f[2], f[3], f[4]);
+                EXPECT_EQ(fast, MakeLocalTime(f[0], f[1], f[2], f[3], f[4], 0));
+            }
+        }
+    }
+    EXPECT_EQ(MakeLocalTime(INT_MIN, 3, 5, 7, 4, 9), -1);
+    EXPECT_EQ(MakeLocalTime(INT_MIN + 1899, 3, 5, 7, 4, 9), -1);
+    EXPECT_EQ(MakeLocalTime(2009, INT_MIN, 5, 7, 4, 9), -1);
+    EXPECT_EQ(MakeLocalTime(2009, 3, 5, 7, 4, 9), 1236233049);
+
+    // The readers refuse such fields.
+    for (const char* line : {"1,1,-9999999999,1,1", "1,-9999999999,2009,1,1", "-2147483648,1,2009,1,1",
+                             "1,1,2009,2147483647,1", "1,1,2009,1,-1", "32,1,2009,1,1", "1,1,2201,1,1"}) {
+        SCOPED_TRACE(line);
+        std::time_t value = 77;
+        std::string text = line;
+        EXPECT_FALSE(ParseDateFields(value, text));
+        text = line;
+        EXPECT_FALSE(ParseOptionalDateFields(value, text));
+        std::string_view view = line;
+        EXPECT_FALSE(ParseDateFields(value, view, times));
+        EXPECT_EQ(value, 77);
+    }
 }
 
 } // namespace

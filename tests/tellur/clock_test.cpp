@@ -65,8 +65,70 @@ TEST_F(Clock, ReadGivesTheOffsetOfThePcClock)
 
 TEST_F(Clock, LoggerClockBefore1970CountsAsItsStart)
 {
-    Run(tellur.Clock, {"0,0,0,0,0"});
+    // Central European time: the first hour of 1970 lies before its start in UTC.
+    Run(tellur.Clock, {"1,1,1970,0,30"});
     EXPECT_EQ(tellur.Clock.Offset, static_cast<int>(timing.Clock));
+}
+
+// A field that no clock reads makes the reply malformed: no offset is taken and the request goes
+// out again, as after a reply with too few fields. Every field at and beyond its ends, and numbers
+// that saturate on reading.
+TEST_F(Clock, ReplyWithAFieldOutOfRangeIsRefused)
+{
+    const std::string good[5] = {"5", "3", "2024", "14", "30"};
+    const struct {
+        int field;
+        std::vector<std::string> refused;
+        std::vector<std::string> taken;
+    } fields[] = {
+        {0, {"0", "32", "-1", "x", ""}, {"1", "31"}},
+        {1, {"0", "13", "-1", "x", ""}, {"1", "12"}},
+        {2, {"1969", "2201", "0", "-1900", "-2147481748", "-2147481749", "x"}, {"1970", "2200"}},
+        {3, {"24", "-1"}, {"0", "23", "x", ""}}, // a field without digits reads as 0
+        {4, {"60", "-1"}, {"0", "59", "x", ""}},
+    };
+    const std::vector<std::string> anyField = {"-9999999999", "9999999999", "-2147483648", "2147483647",
+                                               "-2147483649", "2147483648"};
+    for (const auto& f : fields) {
+        std::vector<std::string> refused = f.refused;
+        refused.insert(refused.end(), anyField.begin(), anyField.end());
+        for (const std::string& value : refused) {
+            std::string fieldsOfReply[5] = {good[0], good[1], good[2], good[3], good[4]};
+            fieldsOfReply[f.field] = value;
+            const std::string reply = fieldsOfReply[0] + "," + fieldsOfReply[1] + "," + fieldsOfReply[2] + "," +
+                                      fieldsOfReply[3] + "," + fieldsOfReply[4];
+            SCOPED_TRACE(reply);
+            tellur.Clock.Offset = 12345;
+            EXPECT_EQ(Requests(Run(tellur.Clock, {reply, "5,3,2024,14,30"})),
+                      (Journal{"-> CLOCK\r", "-> CLOCK\r"}));
+            EXPECT_EQ(tellur.Clock.Offset, 20);
+            tellur.Clock.Offset = 12345;
+            EXPECT_EQ(Run(tellur.Clock, {reply}).back(), "script ended");
+            EXPECT_EQ(tellur.Clock.Offset, 12345);
+        }
+        for (const std::string& value : f.taken) {
+            std::string fieldsOfReply[5] = {good[0], good[1], good[2], good[3], good[4]};
+            fieldsOfReply[f.field] = value;
+            const std::string reply = fieldsOfReply[0] + "," + fieldsOfReply[1] + "," + fieldsOfReply[2] + "," +
+                                      fieldsOfReply[3] + "," + fieldsOfReply[4];
+            SCOPED_TRACE(reply);
+            EXPECT_EQ(Run(tellur.Clock, {reply}).back(), "done");
+        }
+    }
+}
+
+// The replies the fault was found with: two bytes before the day, then a month or a year that
+// saturates on reading.
+TEST_F(Clock, ReplyThatSaturatesAFieldIsRefused)
+{
+    const std::string prefix("\x07\x00", 2);
+    for (const char* fields : {"1,-9999999999,2009,1,1", "1,1,-9999999999,1,1"}) {
+        const std::string reply = prefix + fields;
+        SCOPED_TRACE(fields);
+        tellur.Clock.Offset = 12345;
+        EXPECT_EQ(Run(tellur.Clock, {reply}).back(), "script ended");
+        EXPECT_EQ(tellur.Clock.Offset, 12345);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,6 +176,25 @@ TEST_F(Sequence, ReadTakesTheSmallestUnitWithAValue)
     EXPECT_EQ(Requests(Run(tellur.RunTime, {"0,0,15", "ERROR", kTimeOut, "0,0,5,H"})),
               (Journal{"-> SETUP_RUNTIME\r", "-> SETUP_RUNTIME\r", "-> SETUP_RUNTIME\r", "-> SETUP_RUNTIME\r"}));
     EXPECT_EQ(tellur.RunTime.Interval, 5);
+}
+
+// A count that is negative or too long for a number makes the reply malformed: nothing is taken
+// and the request goes out again.
+TEST_F(Sequence, ReplyWithACountOutOfRangeIsRefused)
+{
+    tellur.RunTime.Range = 1;
+    tellur.RunTime.Interval = 7;
+    for (const char* reply : {"0,0,-5,H", "-1,0,0,H", "0,-2147483648,0,L", "0,0,9999999999,H", "9999999999,0,0,H",
+                              "0,0,2147483647,H", "0,-9999999999,15,L"}) {
+        SCOPED_TRACE(reply);
+        EXPECT_EQ(Requests(Run(tellur.RunTime, {reply})), (Journal{"-> SETUP_RUNTIME\r", "-> SETUP_RUNTIME\r"}));
+        EXPECT_EQ(tellur.RunTime.Range, 1);
+        EXPECT_EQ(tellur.RunTime.Interval, 7);
+    }
+    // The largest counts a number holds are taken.
+    Run(tellur.RunTime, {"2147483646,0,0,H"});
+    EXPECT_EQ(tellur.RunTime.Range, 2);
+    EXPECT_EQ(tellur.RunTime.Interval, 2147483646);
 }
 
 } // namespace

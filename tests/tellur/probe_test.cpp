@@ -85,7 +85,7 @@ TEST_F(ProbeSet, TextThatCannotTravelInQuotesIsRefused)
                             {&rsProbe::TagNo, "tag number"},
                             {&rsProbe::Description, "description"}};
     for (const sCase& field : fields) {
-        for (const char* bad : {"a\rSTART_NOW", "a\nb", "say \"hi\"", "\x01", "\x7F"}) {
+        for (const char* bad : {"a\rSTART_NOW", "a\nb", "say \"hi\"", "\x01", "\x7F", "x\x81", "\x9D"}) {
             for (int number : {1, 2}) {
                 SCOPED_TRACE(std::string(field.name) + " of probe " + std::to_string(number));
                 probe.Probe1 = Certificate(1, "P-1001", "Pipeline km 12");
@@ -96,8 +96,8 @@ TEST_F(ProbeSet, TextThatCannotTravelInQuotesIsRefused)
                 EXPECT_EQ(Run(probe, {"OK", "OK", "OK"}),
                           (Journal{"failed An error occured while setting probe information\r\n\r\nProbe " +
                                        std::to_string(number) + ": the " + field.name +
-                                       " holds a character that can't be sent to the logger (a control character "
-                                       "or a double quote)",
+                                       " holds a character that can't be sent to the logger (a control character, "
+                                       "a double quote or a character outside its character set)",
                                    "replies left over"}));
             }
         }

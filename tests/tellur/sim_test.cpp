@@ -225,8 +225,8 @@ TEST_F(SimLink, ProbeTextThatCannotTravelIsRefusedBeforeAnythingIsSent)
     t.ProbeSet.Probe1Logged = true;
     EXPECT_EQ(RunList({&t.ProbeSet}).back(), "ListFailed");
     EXPECT_EQ(t.Driver.ErrorText(), "An error occured while setting probe information\r\n\r\nProbe 1: the description "
-                                    "holds a character that can't be sent to the logger (a control character or a "
-                                    "double quote)");
+                                    "holds a character that can't be sent to the logger (a control character, a "
+                                    "double quote or a character outside its character set)");
     EXPECT_EQ(RunList({&t.Busy}).back(), "ListCompleted");
     ExpectServed({"OK", "BUSY"});
 }

@@ -154,14 +154,50 @@ TEST_F(PanelTest, StartOnAnotherLoggerAsksTwiceAndProgramsIt)
     EXPECT_TRUE(session_.ProbeSet.Probe2Logged);
 }
 
-TEST_F(PanelTest, AFailedStartIsFollowedByAStatusReadAndNothingIsSaid)
+// The start may have stopped the logger and cleared it before it failed: the failure is told with
+// what the status read that follows found, or that it found nothing. A cancelled start says nothing.
+TEST_F(PanelTest, AFailedStartIsFollowedByAStatusReadAndTold)
 {
-    Show();
-    runner_.Then(Op::StartLogging, lrFailed);
-    runner_.Then(Op::ReadLoggerStatus, lrFailed);
-    EXPECT_TRUE(panel_.StartLogger());
-    EXPECT_EQ(runner_.Operations(), (std::vector<Op>{Op::ReadLoggerInfo, Op::StartLogging, Op::ReadLoggerStatus}));
-    EXPECT_EQ(Child<QPushButton>("btnOk")->text(), LoadStr(10122));
+    const struct {
+        int started;
+        bool timedOut;
+        int read;
+        const char* told; // empty: nothing
+    } cases[] = {
+        {lrFailed, false, lrFailed,
+         "The logger could not be started:\r\n\r\nline lost\r\n\r\nWhat the logger now holds could not be read."},
+        {lrFailed, false, lrDone,
+         "The logger could not be started:\r\n\r\nline lost\r\n\r\nThe logger now reads: Stopped, 0 datasets stored."},
+        {lrFailed, true, lrDone,
+         "The logger could not be started:\r\n\r\nA communication timeout has occured\r\n\r\nThe logger now reads: "
+         "Stopped, 0 datasets stored."},
+        {lrCancelled, false, lrDone, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        LoadKnownLogger(session_);
+        session_.Busy.LoggerState = 3;
+        Show();
+        runner_.Runs.clear();
+        runner_.Error = QStringLiteral("line lost");
+        runner_.TimedOutAnswer = c.timedOut;
+        runner_.Then(Op::StartLogging, c.started);
+        runner_.Then(Op::ReadLoggerStatus, c.read, [](coTellur& s) {
+            s.Busy.LoggerState = 0;
+            s.Status.TotalCount = 0;
+        });
+        PopupRecorder popups;
+        EXPECT_TRUE(panel_.StartLogger());
+        EXPECT_EQ(runner_.Operations(), (std::vector<Op>{Op::ReadLoggerInfo, Op::StartLogging, Op::ReadLoggerStatus}));
+        if (*c.told == 0) {
+            EXPECT_TRUE(popups.Requests().empty());
+            continue;
+        }
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+        EXPECT_EQ(popups.Requests()[0].Text, QString::fromLatin1(c.told));
+        EXPECT_EQ(Caption("lblLoggerState"), c.read == lrDone ? "Stopped" : "Measuring");
+    }
 }
 
 TEST_F(PanelTest, StopClearAndStatusCheckTheLoggerFirst)

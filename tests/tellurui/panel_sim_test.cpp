@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -301,6 +302,95 @@ TEST_F(PanelSimTest, ASilentLoggerEndsInTheTimeOutMessageAndThePanelStaysUsable)
     EXPECT_EQ(runner_.Results.back(), lrDone);
     EXPECT_EQ(Caption("lblLoggerState"), "Stopped");
     EXPECT_EQ(Caption("lblLoggerDatasets"), "5");
+}
+
+// A probe set-up the logger would refuse is refused before anything goes to the logger: a probe
+// file whose type holds a control byte, loaded into a logger that is logging, and a start with no
+// probe checked (through the close question, where Start is not a button). The logger keeps
+// logging with its readings; its request log holds nothing after the read-out.
+TEST_F(PanelSimTest, ASetupTheLoggerWouldRefuseStopsNothing)
+{
+    config_.logger.running = true;
+    QTemporaryDir folder;
+    const QString probeFile = folder.filePath("bad.prb");
+    {
+        QFile file(probeFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("serialno\tprobetype\tarea\td0\trr\trc\ttagno\tusertext\n"
+                   "\"P9\"\t\"ER\x01X\"\t\"1.0\"\t\"250\"\t\"1.50\"\t\"2.25\"\t\"T9\"\t\"north\"\n");
+    }
+    Connect();
+    const std::size_t readOut = Requests().size();
+    ScopedFileDialogHandler files([&](const sFileDialog&) { return probeFile; });
+    Click("btnProbe1Browse");
+
+    const QString refusedType = QStringLiteral("Probe 1: the probe type holds a character that can't be sent to the "
+                                               "logger (a control character, a double quote or a character outside "
+                                               "its character set)");
+    // Measure is for a stopped logger only.
+    EXPECT_FALSE(Child<QPushButton>("btnERReaderMeasure")->isEnabled());
+    for (const char* button : {"btnOk", "btnCheck"}) {
+        SCOPED_TRACE(button);
+        PopupRecorder popups({mrYes});
+        Click(button);
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+        EXPECT_EQ(popups.Requests()[0].Text, refusedType);
+    }
+
+    // The probe file's probe unchecked, and the other too: the close question's Yes starts nothing.
+    Child<QCheckBox>("cbProbe1")->setChecked(false);
+    Child<QCheckBox>("cbProbe2")->setChecked(false);
+    {
+        PopupRecorder popups({mrYes, mrOk});
+        panel_.done(TdlgTellurControl::resClose);
+        ASSERT_EQ(popups.Requests().size(), 2u);
+        EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10223));
+        // Both certificates travel: the unchecked probe's type is refused first.
+        EXPECT_EQ(popups.Requests()[1].Text, refusedType);
+    }
+    rsProbe good = session_->ProbeGet.Probe1;
+    panel_.ShowProbe1(good);
+    {
+        PopupRecorder popups({mrYes, mrOk});
+        panel_.done(TdlgTellurControl::resClose);
+        ASSERT_EQ(popups.Requests().size(), 2u);
+        EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10246));
+        EXPECT_FALSE(panel_.isVisible());
+        EXPECT_EQ(panel_.result(), 0); // the panel stays open
+    }
+
+    EXPECT_EQ(Requests().size(), readOut);
+    EXPECT_FALSE(Sent("STOP_NOW"));
+    EXPECT_FALSE(Sent("CLEAR_ALL"));
+    const LoggerState held = sim_->State();
+    EXPECT_TRUE(held.running);
+    EXPECT_EQ(held.readings.size(), 5u);
+}
+
+// A start that fails after the logger was stopped and cleared is told, with what the logger holds
+// now as read back.
+TEST_F(PanelSimTest, AStartThatFailsAfterTheClearIsTold)
+{
+    config_.logger.running = true;
+    std::string error;
+    const std::optional<FaultRule> silence = ParseFaultRule("START_NOWx0=silence", error);
+    ASSERT_TRUE(silence) << error;
+    config_.faults.push_back(*silence);
+    Connect();
+    Child<QLineEdit>("edProbe1Tag")->setText("NEW");
+    dialog_.SetTimeoutMax(2);
+    PopupRecorder popups({mrYes, mrOk});
+    Click("btnOk");
+    EXPECT_TRUE(Sent("STOP_NOW"));
+    EXPECT_TRUE(Sent("CLEAR_ALL"));
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10140));
+    EXPECT_EQ(popups.Requests()[1].Type, ePopupType::Error);
+    EXPECT_EQ(popups.Requests()[1].Text, QStringLiteral("The logger could not be started:\r\n\r\n") + LoadStr(10024) +
+                                             QStringLiteral("\r\n\r\nThe logger now reads: Stopped, 0 datasets stored."));
+    EXPECT_EQ(Caption("lblLoggerState"), "Stopped");
+    EXPECT_EQ(Caption("lblLoggerDatasets"), "0");
 }
 
 // The panel on the simulated logger and the logger's status report in a PDF file. Set

@@ -452,21 +452,29 @@ TEST_F(PanelTest, ProbeFileOfTheFormShowsItsValues)
     EXPECT_EQ(Child<TProbeMemo>("edProbe2Description")->Text(), "north wall");
 }
 
-TEST_F(PanelTest, QuotesAndControlCharactersAreRefusedBeforeAnythingIsSent)
+// Start, Check and Measure refuse a typed text the logger can't take, before any operation runs:
+// the error box names the quote (10211) or the character, and the field gets the character selected.
+TEST_F(PanelTest, TypedTextsTheLoggerCantTakeAreRefusedBeforeAnythingIsSent)
 {
     const struct {
         const char* field;
         QString text;
         int at;
+        QString message;
     } cases[] = {
-        {"edProbe1Tag", QStringLiteral("T\"1"), 1},
-        {"edProbe2Tag", QStringLiteral("ab\tc"), 2},
-        {"edProbe1Description", QStringLiteral("say \"hello\""), 4},
+        {"edProbe1Tag", QStringLiteral("T\"1"), 1, LoadStr(10211)},
+        {"edProbe2Tag", QStringLiteral("ab\tc"), 2, "The character U+0009 is not allowed in this field"},
+        {"edProbe1Description", QStringLiteral("say \"hello\""), 4, LoadStr(10211)},
+        // Characters Windows-1252 does not hold, which would reach the logger as "?".
+        {"edProbe1Tag", QString::fromUtf8("\u03a9 wall"), 0, QString::fromUtf8("The character \"\u03a9\" (U+03A9) is not allowed in this field")},
+        {"edProbe2Description", QString::fromUtf8("east \U0001F600"), 5,
+         QString::fromUtf8("The character \"\U0001F600\" (U+1F600) is not allowed in this field")},
+        {"edProbe2Description", QString::fromUtf8("a\u0080"), 1, "The character U+0080 is not allowed in this field"},
     };
     const char* buttons[] = {"btnOk", "btnCheck", "btnERReaderMeasure"};
     for (const auto& c : cases) {
         for (const char* button : buttons) {
-            SCOPED_TRACE(std::string(c.field) + " " + button);
+            SCOPED_TRACE(std::string(c.field) + " " + button + " " + c.text.toStdString());
             LoadKnownLogger(session_);
             Show();
             QWidget* field = Child<QWidget>(c.field);
@@ -479,13 +487,74 @@ TEST_F(PanelTest, QuotesAndControlCharactersAreRefusedBeforeAnythingIsSent)
             Click(button);
             ASSERT_EQ(popups.Requests().size(), 1u);
             EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
-            EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10211));
+            EXPECT_EQ(popups.Requests()[0].Text, c.message);
             EXPECT_TRUE(runner_.Runs.empty());
             EXPECT_EQ(panel_.result(), 0);
             if (auto* edit = qobject_cast<QLineEdit*>(field)) {
                 EXPECT_EQ(edit->selectionStart(), c.at);
                 EXPECT_EQ(edit->selectedText().size(), 1);
             }
+        }
+    }
+}
+
+// A probe type or serial number from a probe file (or the logger) that the logger can't take, and a
+// set-up that logs no probe, are refused before any operation runs, naming the probe and the text.
+TEST_F(PanelTest, ASetupTheLoggerWouldRefuseIsRefusedBeforeAnythingIsSent)
+{
+    const QString noProbe = LoadStr(10246);
+    const auto unsendable = [](int probe, const char* text) {
+        return QStringLiteral("Probe %1: the %2 holds a character that can't be sent to the logger (a control "
+                              "character, a double quote or a character outside its character set)")
+            .arg(probe)
+            .arg(QString::fromLatin1(text));
+    };
+    // What the probe file loaded into probe (1 or 2) holds, and the two boxes.
+    const struct {
+        int probe;
+        std::string rsProbe::*text;
+        const char* value;
+        double rsProbe::*zero;
+        bool checked1, checked2;
+        QString message;
+    } cases[] = {
+        {1, &rsProbe::ProbeType, "ER\x01X", nullptr, true, true, unsendable(1, "probe type")},
+        {2, &rsProbe::SerialNo, "P\"2", nullptr, true, true, unsendable(2, "serial number")},
+        // Both certificates travel, also that of a probe that is not logged.
+        {2, &rsProbe::ProbeType, "ER\x81", nullptr, true, false, unsendable(2, "probe type")},
+        {1, nullptr, "", nullptr, false, false, noProbe},
+        // The only checked probe has a certificate that can't be complete.
+        {1, nullptr, "", &rsProbe::Area, true, false, noProbe},
+    };
+    const char* buttons[] = {"btnOk", "btnCheck", "btnERReaderMeasure"};
+    for (const auto& c : cases) {
+        for (const char* button : buttons) {
+            SCOPED_TRACE(c.message.toStdString() + " " + button);
+            LoadKnownLogger(session_);
+            Show();
+            rsProbe probe = KnownProbe(c.probe);
+            if (c.text)
+                probe.*c.text = c.value;
+            if (c.zero)
+                probe.*c.zero = 0;
+            c.probe == 1 ? panel_.ShowProbe1(probe) : panel_.ShowProbe2(probe);
+            Child<QCheckBox>("cbProbe1")->setChecked(c.checked1);
+            Child<QCheckBox>("cbProbe2")->setChecked(c.checked2);
+            runner_.Runs.clear();
+            PopupRecorder popups;
+            // Start stays enabled with both boxes unchecked in some states; the action is run as the
+            // button's click runs it.
+            if (std::string(button) == "btnOk")
+                panel_.btnOkClick();
+            else if (std::string(button) == "btnCheck")
+                panel_.btnCheckClick();
+            else
+                panel_.btnERReaderMeasureClick();
+            ASSERT_EQ(popups.Requests().size(), 1u);
+            EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+            EXPECT_EQ(popups.Requests()[0].Text, c.message);
+            EXPECT_TRUE(runner_.Runs.empty());
+            EXPECT_EQ(panel_.result(), 0);
         }
     }
 }

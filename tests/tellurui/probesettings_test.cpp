@@ -6,6 +6,7 @@
 #include "controls/Popupmsg.h"
 #include "data/ProbeFile.h"
 #include "data/Support.h"
+#include "platform/Cp1252.h"
 #include "platform/Strings.h"
 #include "tellurui/ProbeSettings.h"
 
@@ -451,6 +452,57 @@ TEST_F(ProbeEditor, SaveRefusesInvalidFieldsAndSerialNumbersThatCantBeAFileName)
     // Dots inside a serial number are fine.
     EXPECT_TRUE(IsValidProbeSerialNo("P.1"));
     EXPECT_TRUE(IsValidProbeSerialNo(".P1"));
+}
+
+// The probe type and the serial number are saved exactly as typed or refused, naming the
+// character: a file that would hold another text (a quote turned into "'", a tab into a blank, a
+// character outside Windows-1252 into "?") is never reported as saved.
+TEST_F(ProbeEditor, SaveKeepsTheTypeAndSerialNumberAsTypedOrRefusesThem)
+{
+    const auto refused = [](int messageId, const char* character) {
+        return LoadStr(messageId) + QStringLiteral("\r\n\r\nThe character ") + QString::fromUtf8(character) +
+               QStringLiteral(" is not allowed in this field");
+    };
+    const struct {
+        QString serialNo;
+        QString type;
+        QString message; // empty: saved
+    } cases[] = {
+        {"S1", "ER-250", ""},
+        {"S2", " LPR ", ""},
+        {"S3", "ER\\", ""},
+        {"S4", QString::fromUtf8("\u00b5m \u00b0 \u00e9"), ""},
+        {"S5", QString::fromUtf8("\u20ac\u201a\u0192\u017e"), ""},
+        {"S6", "ER\"250", refused(10163, "\"\"\" (U+0022)")},
+        {"S7", "ER\t250", refused(10163, "U+0009")},
+        {"S8", QString::fromUtf8("ER\u03a9"), refused(10163, "\"\u03a9\" (U+03A9)")},
+        {"S9", QString::fromUtf8("ER\U0001F600"), refused(10163, "\"\U0001F600\" (U+1F600)")},
+        {"S10", QString::fromUtf8("ER\u0081"), refused(10163, "U+0081")},
+        {QString::fromUtf8("S\u03a9"), "ER", refused(10162, "\"\u03a9\" (U+03A9)")},
+    };
+    Show([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE((c.serialNo + " " + c.type).toStdString());
+            PopupRecorder popups({mrOk});
+            TypeCertificate(c.serialNo, c.type, {"1", "250", "1.5", "2.25"});
+            const bool saved = dialog_.btnSaveClick();
+            ASSERT_EQ(popups.Requests().size(), 1u);
+            if (c.message.isEmpty()) {
+                EXPECT_TRUE(saved);
+                EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10218));
+                const rsProbe read = ReadBack(c.serialNo + ".prb");
+                EXPECT_EQ(FromCp1252(read.ProbeType), c.type);
+                EXPECT_EQ(FromCp1252(read.SerialNo), c.serialNo);
+            } else {
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+                EXPECT_EQ(popups.Requests()[0].Text, c.message);
+                EXPECT_FALSE(QFileInfo::exists(ProbePath(c.serialNo + ".prb")));
+                EXPECT_FALSE(QFileInfo::exists(ProbePath(FromCp1252(ToCp1252(c.serialNo)) + ".prb")));
+            }
+        }
+        dialog_.reject();
+    });
 }
 
 TEST_F(ProbeEditor, FailedWriteAsksRetryAndCancelKeepsEverything)
