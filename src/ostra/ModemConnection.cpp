@@ -189,9 +189,9 @@ void TModemConnection::Execute()
     Serial.ApplySettings();
     Serial.ApplyTimeouts();
     Serial.ClearErrors();
-    Serial.EmptyLineBuffer();
-    Serial.PurgeRx();
-    Serial.PurgeTx();
+    // Received bytes are stale. The transmit side is not purged: the quit or restart of the
+    // connection before may still be on its way to the unit.
+    StartQuiet();
     InterruptiblePause(Timing.SettleMs);
     Handshake();
     IdleLoop();
@@ -353,7 +353,7 @@ bool TModemConnection::AwaitReply(CmdList& list, ListToken token)
 
 void TModemConnection::StartQuiet()
 {
-    // Received bytes are stale now. The transmit side is not purged: every write has been waited
+    // Received bytes are stale now. The transmit side is never purged: every write has been waited
     // for, so a purge could only drop an answer or request still on its way (a pseudo-terminal
     // drops what its peer has not read yet).
     Serial.EmptyLineBuffer();

@@ -395,9 +395,8 @@ TEST_F(OstraActionTest, ASilentUnitTimesOutAndRetriesWithTheShorterTimeOut)
     config.announce = false;
     TMainForm& form = StartUnit(config);
     fastTicks_ = true;
-    // Each failed connect has written its quit before it asks. A serial port sends it before it
-    // closes; the unit's pseudo-terminal holds it until the unit reads it, and the next connect's
-    // purge of the line would drop it: the retry is answered once the unit has it.
+    // Each failed connect has written its quit before it asks, and the retry's opening of the port
+    // leaves it on its way: the unit gets every quit.
     std::vector<QString> questions;
     ScopedPopupHandler answers([&](const sPopupRequest& request) {
         questions.push_back(request.Text);

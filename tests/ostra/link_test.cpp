@@ -252,6 +252,33 @@ TEST(OstraLink, RestartEndsTheConnectionWithTheRestartCommand)
     EXPECT_EQ(link.Sim().Unit().Restarts(), 1);
 }
 
+// Set modem time with a reboot ends the connection with the restart command and connects again at
+// once: the new connection's start must not drop the command of the one before, which a
+// pseudo-terminal may still be passing on when the port opens again.
+TEST(OstraLink, TheLastCommandOfAConnectionReachesTheUnitWhenTheNextOneStartsAtOnce)
+{
+    constexpr int kConnections = 300;
+    ostrasim::SimulatorConfig config = SimLink::Config();
+    config.announce = false;
+    ostrasim::Simulator sim(config);
+    std::string error;
+    ASSERT_TRUE(sim.Start(error)) << error;
+    for (int i = 0; i < kConnections; ++i) {
+        Link link;
+        link.SetTiming({SimLink::SliceMs, 20, 1000});
+        link.Serial.SetPortName(sim.DevicePath().c_str());
+        link.SetRestart(true);
+        link.Resume();
+        link.Terminate();
+        ASSERT_EQ(link.WaitFor(), 0);
+    }
+    // A lost command would leave the count short for good; the wait ends when all are served.
+    sim.WaitForRequests(kConnections, 10000);
+    const std::vector<std::string> requests = sim.RequestTexts();
+    EXPECT_EQ(requests.size(), std::size_t{kConnections});
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "C00RESTART"), kConnections);
+}
+
 TEST(OstraLink, AHangUpInAListFailsItWith102AndItsErrorText)
 {
     SimLink link(WithFaults({"G08=hangup"}));
