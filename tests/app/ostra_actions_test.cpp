@@ -11,12 +11,19 @@
 #include "ostra/PowerProfile.h"
 #include "ostra/SimLink.h"
 #include "platform/Strings.h"
+#include "tools/SimProgram.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <map>
 #include <thread>
 
@@ -375,6 +382,56 @@ TEST_F(OstraActionTest, SetTimeWithAndWithoutReboot)
         }
         Action(form, "ModemDisconnect")->trigger();
     }
+}
+
+// The unit as a program of its own, as someone trying the program runs it: Set modem time with the
+// reboot that firmware 1.0.9 offers restarts the unit, the program connects again, and the unit's
+// clock, an hour ahead before, is the PC's.
+TEST_F(OstraActionTest, SetTimeWithRebootAgainstTheUnitProgram)
+{
+    const QString logPath = home.Path("ostra-sim.log");
+    const StartedProgram unit = StartSimProgram(OSTRA_SIM_PROGRAM,
+                                                {"--fw", "1.0.9", "--clock-offset", "3600", "--announce-ms", "30",
+                                                 "--restart-ms", "100", "--log", logPath.toStdString()},
+                                                STDOUT_FILENO);
+    ASSERT_NE(unit.pid, 0);
+    std::string device;
+    for (char c = 0; read(unit.output, &c, 1) == 1 && c != '\n';)
+        device.push_back(c);
+    close(unit.output);
+
+    TMainForm& form = Form({QString::fromStdString(device)});
+    Connect();
+    const auto unitBehindPc = [&form] { return std::lround(form.Model.ClockRecord.Offset * 86400.0); };
+    EXPECT_NEAR(unitBehindPc(), -3600, 5);
+    bool offered = false;
+    WhenDialogShows<TdlgModemTime> ok([&](TdlgModemTime& dialog) {
+        offered = dialog.Reboot();
+        dialog.done(1);
+    });
+    WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+    Action(form, "ModemSetTime")->trigger();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(close.Shown, 1);
+    EXPECT_EQ(form.StatusText(4), "Ostra Connected");
+    EXPECT_NEAR(unitBehindPc(), 0, 5);
+    Action(form, "ModemDisconnect")->trigger();
+
+    kill(unit.pid, SIGTERM);
+    int status = 0;
+    EXPECT_EQ(waitpid(unit.pid, &status, 0), unit.pid);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList requests;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("<- ")))
+            requests << line.mid(3);
+    }
+    const qsizetype restart = requests.indexOf(QStringLiteral("C00RESTART"));
+    ASSERT_GE(restart, 1) << requests.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(requests[restart - 1].startsWith(QStringLiteral("S62")));
+    EXPECT_EQ(requests.count(QStringLiteral("*PC*")), 2);
+    EXPECT_EQ(requests.indexOf(QStringLiteral("*PC*"), restart), restart + 1);
 }
 
 TEST_F(OstraActionTest, AnUnopenablePortIsToldWithoutRetry)
