@@ -287,6 +287,8 @@ bool TModemConnection::KeepAlive()
 void TModemConnection::RunList(CmdList& list, ListToken token)
 {
     StartQuiet();
+    // The reason of an earlier list is not this one's: a list that times out tells its own or none.
+    SetLastReply(std::string());
     for (list.Current = 0; list.Current < list.Items.size(); ++list.Current) {
         if (Interrupted())
             return EndRun(token, &ciProgress::ListCancelled);

@@ -224,8 +224,9 @@ public:
     bool IsFinished() const { return Finished.load(); }
     int GetReturnValue() const { return ReturnValue.load(); }
 
-    // The reply line that failed a list, or the line read when a list was cancelled; after the
-    // worker ended with a result code, its error text. Control bytes of the unit's lines are blanked.
+    // The reply line that failed a list, or the line read when a list was cancelled; empty when the
+    // list last run has neither (each list starts with it empty); after the worker ended with a
+    // result code, its error text. Control bytes of the unit's lines are blanked.
     std::string GetLastReply() const;
     // End the connection with "C00RESTART" in place of "C00QUIT".
     void SetRestart(bool restart) { Restart.store(restart); }

@@ -297,6 +297,22 @@ TEST_F(OstraActionTest, SendSettingsStoresTheDocumentInTheUnit)
     EXPECT_EQ(form.Document.Unit.Imei, "356938035643809");
 }
 
+// A Send Settings that the unit rejects, then a Retrieve whose status query gets no answer: the
+// time-out's question tells no reason, not the rejection of the Send.
+TEST_F(OstraActionTest, ARetrieveThatTimesOutDoesNotTellTheReasonOfAnEarlierSend)
+{
+    TMainForm& form = StartUnit(Unit("1.0.9", {"S08*=error", "G00#2=silence"}));
+    Connect();
+    fastTicks_ = true;
+    form.Model.DataSchedule.HourMask = 1u << 6;
+    PopupRecorder popups({mrOk, mrCancel});
+    Action(form, "ModemSendSettings")->trigger();
+    Action(form, "ModemRetrieveSettings")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10023).replace(QStringLiteral("%s"), QStringLiteral("ERROR")));
+    EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10078));
+}
+
 TEST_F(OstraActionTest, SendSettingsAsksItsQuestionsInOrderAndNoSendsNothing)
 {
     TMainForm& form = StartUnit(Unit("1.0.4"));

@@ -116,6 +116,30 @@ TEST(OstraLink, AFailedListLeavesTheLinkWorking)
               5);   // SetTotal, three steps and the end
 }
 
+// After a list the unit rejected, the next list tells its own reason or none: a message about a
+// list that timed out never shows the rejection of an earlier one.
+TEST(OstraLink, EachListStartsWithoutAReason)
+{
+    SimLink link(WithFaults({"G01x0=error", "G02=silence"}));
+    ASSERT_TRUE(link.Connect());
+    OneGet rejected("01");
+    OneGet answered("08");
+    OneGet silent("02");
+    EXPECT_EQ(link.Run(rejected.List), "failed");
+    EXPECT_EQ(link.Link().GetLastReply(), "ERROR");
+    EXPECT_EQ(link.Run(answered.List), "completed");
+    EXPECT_EQ(link.Link().GetLastReply(), "");
+
+    EXPECT_EQ(link.Run(rejected.List), "failed");
+    const auto token = link.Post(silent.List);
+    ASSERT_TRUE(link.WaitUntil([&] { return link.CountOf("G02") == 1; }));
+    // The list times out: its waiter finds no reason while the list still runs, nor after it left.
+    EXPECT_EQ(link.Link().GetLastReply(), "");
+    link.Link().Cancel();
+    EXPECT_EQ(link.WaitForEnd(token), "cancelled");
+    EXPECT_EQ(link.Link().GetLastReply(), "");
+}
+
 TEST(OstraLink, HandshakeAnswersTheAnnouncementOnce)
 {
     ostrasim::SimulatorConfig config = SimLink::Config();
