@@ -181,6 +181,7 @@ void TModemConnection::ThreadMain()
 void TModemConnection::Execute()
 {
     if (Serial.Open() < 0) {
+        OpenOSError.store(Serial.GetOSError());
         SetResult(rcOpenFailed);
         Terminated.store(true);
         EndRun(FirstToken, &ciProgress::ListFailed);

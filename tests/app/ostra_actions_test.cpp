@@ -3,6 +3,7 @@
 #include "TellurActionTesting.h"
 
 #include "app/OstraActions.h"
+#include "comm/Serialdriver.h"
 #include "controls/Popupmsg.h"
 #include "ostra-sim/Simulator.h"
 #include "ostra/ModemStatus.h"
@@ -21,9 +22,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -450,16 +454,37 @@ TEST_F(OstraActionTest, SetTimeWithRebootAgainstTheUnitProgram)
     EXPECT_EQ(requests.indexOf(QStringLiteral("*PC*"), restart), restart + 1);
 }
 
+// The message names the port and the system's reason: a device that has gone, or one that another
+// program holds (another user is refused by the exclusive mode, root by the lock).
 TEST_F(OstraActionTest, AnUnopenablePortIsToldWithoutRetry)
 {
-    TMainForm& form = Form({"/nonexistent/ttyOstra"});
-    PopupRecorder popups;
-    Action(form, "ModemConnect")->trigger();
-    ASSERT_EQ(popups.Requests().size(), 1u);
-    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
-    EXPECT_TRUE(popups.Requests()[0].Text.startsWith("Failed to open port (/nonexistent/ttyOstra)"));
-    EXPECT_EQ(form.OstraActions.Connection(), nullptr);
-    EXPECT_TRUE(Action(form, "ModemConnect")->isVisible());
+    std::string error;
+    sim_ = std::make_unique<ostrasim::Simulator>(Unit("1.0.9"));
+    ASSERT_TRUE(sim_->Start(error)) << error;
+    coSerialDriver otherProgram;
+    otherProgram.SetPortName(sim_->DevicePath().c_str());
+    ASSERT_EQ(otherProgram.Open(), 0);
+    const QString held = QString::fromStdString(sim_->DevicePath());
+    const struct {
+        QString Port;
+        std::vector<int> Reasons;
+    } cases[] = {{"/nonexistent/ttyOstra", {ENOENT}}, {held, {EBUSY, EWOULDBLOCK}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Port.toStdString());
+        TMainForm& form = Form({c.Port});
+        PopupRecorder popups;
+        Action(form, "ModemConnect")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+        const QString text = popups.Requests()[0].Text;
+        const QString told = "Failed to open port (" + c.Port +
+                             ")\r\nPlease check if the port is used by another communication program\r\n";
+        EXPECT_TRUE(std::any_of(c.Reasons.begin(), c.Reasons.end(), [&](int reason) {
+            return text == told + QString::fromLocal8Bit(std::strerror(reason));
+        })) << text.toStdString();
+        EXPECT_EQ(form.OstraActions.Connection(), nullptr);
+        EXPECT_TRUE(Action(form, "ModemConnect")->isVisible());
+    }
 }
 
 TEST_F(OstraActionTest, ASilentUnitTimesOutAndRetriesWithTheShorterTimeOut)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -163,6 +164,7 @@ TEST(OstraLink, AnUnopenablePortFailsWith101AndWritesNothing)
     link.Serial.SetPortName("/nonexistent/ttyOstra");
     link.Resume();
     EXPECT_EQ(link.WaitFor(), Link::rcOpenFailed);
+    EXPECT_EQ(link.GetOpenOSError(), ENOENT);
     EXPECT_EQ(listener.EndOf(link.HandshakeToken()), "failed");
     EXPECT_EQ(link.GetLastReply(), "");
     TestValue status("00");
