@@ -154,6 +154,31 @@ TEST_F(SettingsDocumentActions, SaveAsProposesTheUnitsImeiThenSaveWritesBackWith
     EXPECT_TRUE(popups.Requests().empty());
 }
 
+// The IMEI is the unit's text: as a proposed file name it can't lead out of the chosen folder, nor
+// hide the file or carry control characters.
+TEST_F(SettingsDocumentActions, SaveAsProposesTheImeiMadeFitForAFileName)
+{
+    const struct {
+        const char* Imei;
+        const char* Proposed;
+    } cases[] = {
+        {"../../etc/passwd", "___.._etc_passwd"},
+        {"/tmp/x", "_tmp_x"},
+        {"..", "__"},
+        {".hidden", "_hidden"},
+        {"35\\12\r\n\x7F", "35_12___"},
+        {"35.69\xE9", "35.69\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Imei);
+        form->Model.StatusRecord.Imei = c.Imei;
+        FileDialogRecorder cancel;
+        Action(*form, "FileSaveAs1")->trigger();
+        ASSERT_EQ(cancel.Requests().size(), 1u);
+        EXPECT_EQ(cancel.Requests()[0].FileName, QString::fromUtf8(c.Proposed));
+    }
+}
+
 TEST_F(SettingsDocumentActions, AFailedSaveIsToldAndKeepsTheDocumentUnsaved)
 {
     const QString path = MakeDocument("unit.wtkf", "apn.example", "IMEI-1");
