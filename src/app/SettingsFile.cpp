@@ -93,13 +93,16 @@ enum class eColumn { Integer, Text };
 // Refuses the document when a value of row is not of its column's type (types, in the order of
 // the columns): an integer column holds only integers (no text, real number or binary data), a text
 // column anything but binary data. NULL passes: it reads as 0 or as an empty text.
-void CheckColumnTypes(const Stmt& row, std::initializer_list<eColumn> types, const char* table, const QString& path)
+void CheckColumnTypes(const Stmt& row, std::initializer_list<eColumn> types, const char* table,
+                      const QString& path)
 {
     int column = 0;
     for (const eColumn type : types) {
-        const bool fits = row.IsNull(column) || (type == eColumn::Integer ? row.IsInteger(column) : !row.IsBlob(column));
+        const bool fits =
+            row.IsNull(column) || (type == eColumn::Integer ? row.IsInteger(column) : !row.IsBlob(column));
         if (!fits) {
-            const QString typeName = type == eColumn::Integer ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
+            const QString typeName =
+                type == eColumn::Integer ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
             const QString text = FormatIndexed(LoadStr(10260), {table, row.ColumnName(column), typeName});
             throw cxDatabaseError(text.toStdString() + " (" + path.toStdString() + ")");
         }
@@ -195,8 +198,9 @@ sSettingsDocument ReadSettingsDocument(const QString& path)
 
     Stmt schedule = db.Prepare(kSelectSchedule);
     while (schedule.Step()) {
-        CheckColumnTypes(schedule, {eColumn::Integer, eColumn::Integer, eColumn::Integer, eColumn::Integer,
-                                    eColumn::Integer, eColumn::Integer, eColumn::Integer, eColumn::Integer},
+        CheckColumnTypes(schedule,
+                         {eColumn::Integer, eColumn::Integer, eColumn::Integer, eColumn::Integer,
+                          eColumn::Integer, eColumn::Integer, eColumn::Integer, eColumn::Integer},
                          "schedule", path);
         sSettingsDocument::sScheduleRow row;
         row.ActionId = schedule.Int(0);

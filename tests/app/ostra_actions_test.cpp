@@ -313,7 +313,8 @@ TEST_F(OstraActionTest, ARetrieveThatTimesOutDoesNotTellTheReasonOfAnEarlierSend
     Action(form, "ModemSendSettings")->trigger();
     Action(form, "ModemRetrieveSettings")->trigger();
     ASSERT_EQ(popups.Requests().size(), 2u);
-    EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10023).replace(QStringLiteral("%s"), QStringLiteral("ERROR")));
+    EXPECT_EQ(popups.Requests()[0].Text,
+              LoadStr(10023).replace(QStringLiteral("%s"), QStringLiteral("ERROR")));
     EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10078));
 }
 
@@ -411,8 +412,8 @@ TEST_F(OstraActionTest, SetTimeWithRebootAgainstTheUnitProgram)
 {
     const QString logPath = home.Path("ostra-sim.log");
     const StartedProgram unit = StartSimProgram(OSTRA_SIM_PROGRAM,
-                                                {"--fw", "1.0.9", "--clock-offset", "3600", "--announce-ms", "30",
-                                                 "--restart-ms", "100", "--log", logPath.toStdString()},
+                                                {"--fw", "1.0.9", "--clock-offset", "3600", "--announce-ms",
+                                                 "30", "--restart-ms", "100", "--log", logPath.toStdString()},
                                                 STDOUT_FILENO);
     ASSERT_NE(unit.pid, 0);
     std::string device;

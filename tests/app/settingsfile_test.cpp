@@ -383,8 +383,8 @@ TEST_F(SettingsFile, AValueOfAnotherTypeThanItsColumnsRefusesTheDocument)
         {"INSERT INTO settings VALUES (2, 'GSM_APN', x'41504e');", "settings", "Value", "TEXT"},
         {"INSERT INTO settings VALUES (2, x'47534d5f41504e', 'apn');", "settings", "Name", "TEXT"},
         {"INSERT INTO modem VALUES (1, x'3335', 'S', NULL);", "modem", "IMEI", "TEXT"},
-        {"INSERT INTO modem VALUES (1, 'A', 'S', x'323032342d30312d33312031333a34353a3130');", "modem", "Downloaded",
-         "TEXT"},
+        {"INSERT INTO modem VALUES (1, 'A', 'S', x'323032342d30312d33312031333a34353a3130');", "modem",
+         "Downloaded", "TEXT"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.statements);
@@ -399,11 +399,11 @@ TEST_F(SettingsFile, AValueOfAnotherTypeThanItsColumnsRefusesTheDocument)
     }
 
     // What fits its column reads, NULLs as 0 and empty texts.
-    const sSettingsDocument read = ReadSettingsDocument(MakeDocument(
-        "INSERT INTO schedule VALUES (0, 7, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
-        "INSERT INTO schedule VALUES (1, 'Upload', '', 1, 2, 3, 4, 5, 6, 1);"
-        "INSERT INTO settings VALUES (2, 'GSM_APN', NULL);"
-        "INSERT INTO modem VALUES (1, NULL, NULL, NULL);"));
+    const sSettingsDocument read = ReadSettingsDocument(
+        MakeDocument("INSERT INTO schedule VALUES (0, 7, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+                     "INSERT INTO schedule VALUES (1, 'Upload', '', 1, 2, 3, 4, 5, 6, 1);"
+                     "INSERT INTO settings VALUES (2, 'GSM_APN', NULL);"
+                     "INSERT INTO modem VALUES (1, NULL, NULL, NULL);"));
     ASSERT_EQ(read.Schedule.size(), 2u);
     EXPECT_EQ(read.Schedule[0].DayMask, 0u);
     EXPECT_FALSE(read.Schedule[0].OnPowerUp);

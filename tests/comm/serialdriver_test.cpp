@@ -271,7 +271,8 @@ TEST(SerialDriverPort, OpeningAgainKeepsWhatTheLastOpenWrote)
         else
             ASSERT_EQ(arrived, line);
     }
-    EXPECT_TRUE(lost.empty()) << lost.size() << " of " << kRounds << " lines lost, the first in round " << lost[0];
+    EXPECT_TRUE(lost.empty()) << lost.size() << " of " << kRounds << " lines lost, the first in round "
+                              << lost[0];
 }
 
 TEST(SerialDriverPort, OpeningDropsWhatWasReceivedBeforeIt)

@@ -34,7 +34,8 @@ TEST(LoggerLine, TheBaudRequestThatEndsAConnectionReachesTheLogger)
     const std::string request = "SETUP_BAUDRATE 9600\r";
     const std::string received = pty.Read(kConnections * request.size());
     std::size_t count = 0;
-    for (std::size_t at = received.find(request); at != std::string::npos; at = received.find(request, at + 1))
+    for (std::size_t at = received.find(request); at != std::string::npos;
+         at = received.find(request, at + 1))
         ++count;
     EXPECT_EQ(count, std::size_t{kConnections});
     EXPECT_EQ(received.size(), kConnections * request.size());

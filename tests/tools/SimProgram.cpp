@@ -5,7 +5,8 @@
 
 extern char** environ;
 
-StartedProgram StartSimProgram(const std::string& program, const std::vector<std::string>& arguments, int stream)
+StartedProgram StartSimProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               int stream)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)

@@ -12,4 +12,5 @@ struct StartedProgram {
 
 // Starts program with arguments (without the program name); stream (STDOUT_FILENO or
 // STDERR_FILENO) goes to the pipe. pid 0 when it could not be started.
-StartedProgram StartSimProgram(const std::string& program, const std::vector<std::string>& arguments, int stream);
+StartedProgram StartSimProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               int stream);
