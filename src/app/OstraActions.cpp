@@ -1,6 +1,7 @@
 #include "app/OstraActions.h"
 
 #include "app/MAIN.h"
+#include "app/PortList.h"
 #include "app/SettingsModel.h"
 #include "controls/ModalResult.h"
 #include "controls/Popupmsg.h"
@@ -153,7 +154,7 @@ void coOstraActions::ModemConnectExecute()
         const bool retry = result != mrCancel && code != TModemConnection::rcOpenFailed &&
                            PopupRetryCancel(LoadStr(10167)) != mrCancel;
         if (result != mrCancel && code == TModemConnection::rcOpenFailed)
-            PopupError(WithText(LoadStr(10049), port));
+            PopupError(PortOpenFailedText(port, connection_->GetOpenOSError()));
         DeleteConnection();
         form_.EnableOstraPortList(true);
         if (!retry)

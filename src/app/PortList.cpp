@@ -1,5 +1,8 @@
 #include "app/PortList.h"
 
+#include "comm/Serialdriver.h"
+#include "platform/FileText.h"
+
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
@@ -14,4 +17,12 @@ QStringList coSystemPortList::PortNames() const
             names << path;
     }
     return names;
+}
+
+QString PortOpenFailedText(const QString& port, int osError)
+{
+    QString text = TextWithFileName(10049, port);
+    if (osError != 0)
+        text += QStringLiteral("\r\n") + QString::fromLocal8Bit(SystemErrorText(osError).c_str());
+    return text;
 }

@@ -1,6 +1,7 @@
 // The serial ports of this computer, as the two port lists of the tool bar offer them.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class ciPortList {
@@ -28,3 +29,7 @@ public:
 private:
     QStringList names_;
 };
+
+// Text 10049 for a port that did not open, followed by the system's reason (osError) on a line of
+// its own when there is one.
+QString PortOpenFailedText(const QString& port, int osError);

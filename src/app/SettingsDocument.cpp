@@ -61,8 +61,9 @@ bool coSettingsDocument::FileSave1Execute()
 
 bool coSettingsDocument::FileSaveAs1Execute()
 {
-    const QString fileName = host_.ChooseSettingsFileName(sFileDialog::eMode::Save,
-                                                          FromCp1252(model_.StatusRecord.Imei));
+    // The unit's text must not lead the name out of the chosen folder.
+    const QString proposal = FromCp1252(SafeFileNamePart(model_.StatusRecord.Imei));
+    const QString fileName = host_.ChooseSettingsFileName(sFileDialog::eMode::Save, proposal);
     if (fileName.isEmpty() || !SaveTo(fileName))
         return false;
     path_ = fileName;

@@ -4,6 +4,7 @@
 #include "data/DateTimeFormat.h"
 #include "platform/Cp1252.h"
 #include "platform/Db.h"
+#include "platform/FileText.h"
 #include "platform/Strings.h"
 
 #include <algorithm>
@@ -84,6 +85,29 @@ std::uint32_t Bits32(int64_t stored)
 std::string Cp1252Text(const Stmt& row, int column)
 {
     return row.IsNull(column) ? std::string() : ToCp1252(row.Text(column));
+}
+
+// The types in which the format reads its columns.
+enum class eColumn { Integer, Text };
+
+// Refuses the document when a value of row is not of its column's type (types, in the order of
+// the columns): an integer column holds only integers (no text, real number or binary data), a text
+// column anything but binary data. NULL passes: it reads as 0 or as an empty text.
+void CheckColumnTypes(const Stmt& row, std::initializer_list<eColumn> types, const char* table,
+                      const QString& path)
+{
+    int column = 0;
+    for (const eColumn type : types) {
+        const bool fits =
+            row.IsNull(column) || (type == eColumn::Integer ? row.IsInteger(column) : !row.IsBlob(column));
+        if (!fits) {
+            const QString typeName =
+                type == eColumn::Integer ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
+            const QString text = FormatIndexed(LoadStr(10260), {table, row.ColumnName(column), typeName});
+            throw cxDatabaseError(text.toStdString() + " (" + path.toStdString() + ")");
+        }
+        ++column;
+    }
 }
 
 TScheduleEntry* EntryOf(TSettingsModel& model, int64_t actionId)
@@ -174,6 +198,10 @@ sSettingsDocument ReadSettingsDocument(const QString& path)
 
     Stmt schedule = db.Prepare(kSelectSchedule);
     while (schedule.Step()) {
+        CheckColumnTypes(schedule,
+                         {eColumn::Integer, eColumn::Integer, eColumn::Integer, eColumn::Integer,
+                          eColumn::Integer, eColumn::Integer, eColumn::Integer, eColumn::Integer},
+                         "schedule", path);
         sSettingsDocument::sScheduleRow row;
         row.ActionId = schedule.Int(0);
         row.MonthMask = std::uint16_t(schedule.Int(1));
@@ -186,11 +214,14 @@ sSettingsDocument ReadSettingsDocument(const QString& path)
     }
 
     Stmt settings = db.Prepare(kSelectSettings);
-    while (settings.Step())
+    while (settings.Step()) {
+        CheckColumnTypes(settings, {eColumn::Integer, eColumn::Text, eColumn::Text}, "settings", path);
         document.Settings.push_back({settings.Int(0), Cp1252Text(settings, 1), Cp1252Text(settings, 2)});
+    }
 
     Stmt modem = db.Prepare(kSelectModem);
     if (modem.Step()) {
+        CheckColumnTypes(modem, {eColumn::Text, eColumn::Text, eColumn::Text}, "modem", path);
         sUnitRecord unit{Cp1252Text(modem, 0), Cp1252Text(modem, 1), 0};
         if (!modem.IsNull(2)) {
             const std::string text = modem.Text(2).toStdString();

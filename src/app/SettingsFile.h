@@ -42,8 +42,10 @@ struct sSettingsDocument {
 };
 
 // Reads the document at path without changing it (a missing file is not created). Throws
-// cxDatabaseError when the file is no database, a table or column is missing, or a Downloaded
-// value is not a date-time "yyyy-mm-dd hh:mm:ss" (optionally with a fraction of a second).
+// cxDatabaseError when the file is no database, a table or column is missing, a value is not of
+// its column's type (text 10260 names table and column: an integer column holding text, a real
+// number or binary data, a text column holding binary data; NULL reads as 0 or an empty text), or a
+// Downloaded value is not a date-time "yyyy-mm-dd hh:mm:ss" (optionally with a fraction of a second).
 sSettingsDocument ReadSettingsDocument(const QString& path);
 
 // Applies what was read: a schedule table with rows first resets the schedule to its defaults, then

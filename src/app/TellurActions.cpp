@@ -1,13 +1,12 @@
 #include "app/TellurActions.h"
 
 #include "app/MAIN.h"
-#include "comm/Serialdriver.h"
+#include "app/PortList.h"
 #include "controls/ModalResult.h"
 #include "controls/Popupmsg.h"
 #include "controls/Progress.h"
 #include "ostra/ModemConnection.h"
 #include "platform/Cp1252.h"
-#include "platform/FileText.h"
 #include "platform/Strings.h"
 #include "tellurui/CHILDWIN.h"
 #include "tellurui/DataWindows.h"
@@ -147,9 +146,7 @@ void coTellurActions::TellurConnect()
         if (!session_->IsFinished())
             session_->Dispatcher().runUntil([this] { return session_->IsFinished(); }, kOpenGrace);
         if (session_->IsFinished() && session_->GetReturnValue() == kPortNotOpened) {
-            QString message = TextWithFileName(10049, port);
-            if (const int error = session_->GetOpenOSError())
-                message += QStringLiteral("\r\n") + QString::fromLocal8Bit(SystemErrorText(error).c_str());
+            const QString message = PortOpenFailedText(port, session_->GetOpenOSError());
             DeleteSession();
             PopupError(message);
             return;

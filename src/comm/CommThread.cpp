@@ -144,10 +144,10 @@ int coLineCommThread::AfterOpen(int openResult)
         r = Driver.ApplySettings();
     if (r == 0)
         r = Driver.ApplyTimeouts();
+    // Only what was received before is dropped: the last request of the connection before may
+    // still be on its way to the logger.
     if (r == 0)
         r = Driver.PurgeRx();
-    if (r == 0)
-        r = Driver.PurgeTx();
     if (r != 0)
         NotifyFailed();
     else

@@ -247,9 +247,9 @@ int coSerialDriver::Open()
     Port = fd;
     DropTransfers();
     ClearErrors();
-    int r = PurgeTx();
-    if (r < 0)
-        return r;
+    // Only what was received before is stale. The transmit side is left alone: what the last open
+    // wrote just before it closed (a quit, a restart) may still be on its way, and a pseudo-terminal
+    // would drop it. A serial port has sent its output before the close returned.
     return PurgeRx();
 }
 

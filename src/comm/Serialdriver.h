@@ -139,7 +139,9 @@ public:
     std::uint32_t GetCommErrors() const { return CommErrors; }
     const coPortStatus& GetCommStat() const { return CommStat; }
 
-    // Port operations.
+    // Port operations. Open drops what was received before it, never what was written: the last
+    // request of the previous open may still be on its way. PurgeTx drops what has not left yet,
+    // so it is no step of opening a port (nor of anything right after a write).
     int Open();
     int Close();
     int ApplySettings();

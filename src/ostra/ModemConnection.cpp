@@ -181,6 +181,7 @@ void TModemConnection::ThreadMain()
 void TModemConnection::Execute()
 {
     if (Serial.Open() < 0) {
+        OpenOSError.store(Serial.GetOSError());
         SetResult(rcOpenFailed);
         Terminated.store(true);
         EndRun(FirstToken, &ciProgress::ListFailed);
@@ -189,9 +190,9 @@ void TModemConnection::Execute()
     Serial.ApplySettings();
     Serial.ApplyTimeouts();
     Serial.ClearErrors();
-    Serial.EmptyLineBuffer();
-    Serial.PurgeRx();
-    Serial.PurgeTx();
+    // Received bytes are stale. The transmit side is not purged: the quit or restart of the
+    // connection before may still be on its way to the unit.
+    StartQuiet();
     InterruptiblePause(Timing.SettleMs);
     Handshake();
     IdleLoop();
@@ -287,6 +288,8 @@ bool TModemConnection::KeepAlive()
 void TModemConnection::RunList(CmdList& list, ListToken token)
 {
     StartQuiet();
+    // The reason of an earlier list is not this one's: a list that times out tells its own or none.
+    SetLastReply(std::string());
     for (list.Current = 0; list.Current < list.Items.size(); ++list.Current) {
         if (Interrupted())
             return EndRun(token, &ciProgress::ListCancelled);
@@ -353,7 +356,7 @@ bool TModemConnection::AwaitReply(CmdList& list, ListToken token)
 
 void TModemConnection::StartQuiet()
 {
-    // Received bytes are stale now. The transmit side is not purged: every write has been waited
+    // Received bytes are stale now. The transmit side is never purged: every write has been waited
     // for, so a purge could only drop an answer or request still on its way (a pseudo-terminal
     // drops what its peer has not read yet).
     Serial.EmptyLineBuffer();

@@ -223,9 +223,12 @@ public:
     int WaitFor();
     bool IsFinished() const { return Finished.load(); }
     int GetReturnValue() const { return ReturnValue.load(); }
+    // The system's error number of an open that failed (rcOpenFailed), 0 otherwise.
+    int GetOpenOSError() const { return OpenOSError.load(); }
 
-    // The reply line that failed a list, or the line read when a list was cancelled; after the
-    // worker ended with a result code, its error text. Control bytes of the unit's lines are blanked.
+    // The reply line that failed a list, or the line read when a list was cancelled; empty when the
+    // list last run has neither (each list starts with it empty); after the worker ended with a
+    // result code, its error text. Control bytes of the unit's lines are blanked.
     std::string GetLastReply() const;
     // End the connection with "C00RESTART" in place of "C00QUIT".
     void SetRestart(bool restart) { Restart.store(restart); }
@@ -272,6 +275,7 @@ private:
     std::atomic<bool> Restart{false};
     std::atomic<bool> CancelRequested{false};
     std::atomic<int> ReturnValue{0};
+    std::atomic<int> OpenOSError{0};
     // The tokens of a connection come from a range of their own, far above those a logger
     // connection hands out, so that an end of one never ends a wait for the other.
     static constexpr ListToken FirstToken = ListToken{1} << 40;

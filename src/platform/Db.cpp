@@ -110,6 +110,17 @@ bool Stmt::IsInteger(int column) const
     return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
 }
 
+bool Stmt::IsBlob(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_BLOB;
+}
+
+QString Stmt::ColumnName(int column) const
+{
+    const char* name = sqlite3_column_name(stmt_, column);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
 QString Stmt::Text(int column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

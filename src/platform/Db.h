@@ -46,6 +46,10 @@ public:
     bool IsNull(int column) const;
     // The column holds an integer (not a text, a real or a blob).
     bool IsInteger(int column) const;
+    // The column holds binary data (a blob).
+    bool IsBlob(int column) const;
+    // The name of a result column as the statement gives it.
+    QString ColumnName(int column) const;
     // A text column read as UTF-8; bytes that are not valid UTF-8 are read as Windows-1252.
     QString Text(int column) const;
     int64_t Int(int column) const;

@@ -39,3 +39,16 @@ QString FormatIndexed(const QString& format, const QStringList& args)
     }
     return text;
 }
+
+std::string SafeFileNamePart(const std::string& text)
+{
+    std::string safe = text;
+    bool leading = true;
+    for (char& c : safe) {
+        const auto byte = static_cast<unsigned char>(c);
+        leading = leading && c == '.';
+        if (leading || c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
+            c = '_';
+    }
+    return safe;
+}

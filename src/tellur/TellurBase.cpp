@@ -198,8 +198,9 @@ void coTellur::cmdBaudrate::SwitchPort()
     Driver->SetReadMode(1);
     Driver->ApplySettings();
     Driver->ApplyTimeouts();
+    // What came in at the old speed is noise. The transmit side is left alone: the request has
+    // left a serial port by now, and on a pseudo-terminal a purge could still drop it.
     Driver->PurgeRx();
-    Driver->PurgeTx();
     Driver->ClearErrors();
     if (Pauses)
         Pause(1000);

@@ -51,19 +51,6 @@ std::string TitleTime(std::time_t t)
 
 } // namespace
 
-std::string SafeFileNamePart(const std::string& text)
-{
-    std::string safe = text;
-    bool leading = true;
-    for (char& c : safe) {
-        const auto byte = static_cast<unsigned char>(c);
-        leading = leading && c == '.';
-        if (leading || c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
-            c = '_';
-    }
-    return safe;
-}
-
 QString DataWindowTitle(const coTellurACDFile& data)
 {
     std::string title = SafeFileNamePart(data.Probe.SerialNo);

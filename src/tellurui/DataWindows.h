@@ -68,13 +68,9 @@ private:
 // The caption of a data window made from a probe's data set (a PNQ file or an upload): the probe's
 // serial number, "-from-", the local time of the first reading, "-to-", that of the last, ".acd"
 // ("P1234-from-2014-03-02-1005-to-2014-03-05-1830.acd"). It is proposed as file name when the window
-// is saved, so the serial number passes through SafeFileNamePart. A data set without readings gives
-// the serial number and ".acd".
+// is saved, so the serial number passes through SafeFileNamePart (platform/FileText.h). A data set
+// without readings gives the serial number and ".acd".
 QString DataWindowTitle(const coTellurACDFile& data);
-
-// Text from a device or a user made fit to stand in a file name: '/', '\', control bytes and leading
-// dots become '_'.
-std::string SafeFileNamePart(const std::string& text);
 
 // Takes every write permission from a file and leaves its other permissions; false on failure.
 bool MakeFileReadOnly(const QString& fileName);

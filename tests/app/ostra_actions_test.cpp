@@ -3,6 +3,7 @@
 #include "TellurActionTesting.h"
 
 #include "app/OstraActions.h"
+#include "comm/Serialdriver.h"
 #include "controls/Popupmsg.h"
 #include "ostra-sim/Simulator.h"
 #include "ostra/ModemStatus.h"
@@ -11,12 +12,22 @@
 #include "ostra/PowerProfile.h"
 #include "ostra/SimLink.h"
 #include "platform/Strings.h"
+#include "tools/SimProgram.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -290,6 +301,23 @@ TEST_F(OstraActionTest, SendSettingsStoresTheDocumentInTheUnit)
     EXPECT_EQ(form.Document.Unit.Imei, "356938035643809");
 }
 
+// A Send Settings that the unit rejects, then a Retrieve whose status query gets no answer: the
+// time-out's question tells no reason, not the rejection of the Send.
+TEST_F(OstraActionTest, ARetrieveThatTimesOutDoesNotTellTheReasonOfAnEarlierSend)
+{
+    TMainForm& form = StartUnit(Unit("1.0.9", {"S08*=error", "G00#2=silence"}));
+    Connect();
+    fastTicks_ = true;
+    form.Model.DataSchedule.HourMask = 1u << 6;
+    PopupRecorder popups({mrOk, mrCancel});
+    Action(form, "ModemSendSettings")->trigger();
+    Action(form, "ModemRetrieveSettings")->trigger();
+    ASSERT_EQ(popups.Requests().size(), 2u);
+    EXPECT_EQ(popups.Requests()[0].Text,
+              LoadStr(10023).replace(QStringLiteral("%s"), QStringLiteral("ERROR")));
+    EXPECT_EQ(popups.Requests()[1].Text, LoadStr(10078));
+}
+
 TEST_F(OstraActionTest, SendSettingsAsksItsQuestionsInOrderAndNoSendsNothing)
 {
     TMainForm& form = StartUnit(Unit("1.0.4"));
@@ -377,16 +405,87 @@ TEST_F(OstraActionTest, SetTimeWithAndWithoutReboot)
     }
 }
 
+// The unit as a program of its own, as someone trying the program runs it: Set modem time with the
+// reboot that firmware 1.0.9 offers restarts the unit, the program connects again, and the unit's
+// clock, an hour ahead before, is the PC's.
+TEST_F(OstraActionTest, SetTimeWithRebootAgainstTheUnitProgram)
+{
+    const QString logPath = home.Path("ostra-sim.log");
+    const StartedProgram unit = StartSimProgram(OSTRA_SIM_PROGRAM,
+                                                {"--fw", "1.0.9", "--clock-offset", "3600", "--announce-ms",
+                                                 "30", "--restart-ms", "100", "--log", logPath.toStdString()},
+                                                STDOUT_FILENO);
+    ASSERT_NE(unit.pid, 0);
+    std::string device;
+    for (char c = 0; read(unit.output, &c, 1) == 1 && c != '\n';)
+        device.push_back(c);
+    close(unit.output);
+
+    TMainForm& form = Form({QString::fromStdString(device)});
+    Connect();
+    const auto unitBehindPc = [&form] { return std::lround(form.Model.ClockRecord.Offset * 86400.0); };
+    EXPECT_NEAR(unitBehindPc(), -3600, 5);
+    bool offered = false;
+    WhenDialogShows<TdlgModemTime> ok([&](TdlgModemTime& dialog) {
+        offered = dialog.Reboot();
+        dialog.done(1);
+    });
+    WhenDialogShows<TdlgModemStatus> close([](TdlgModemStatus& dialog) { dialog.done(1); });
+    Action(form, "ModemSetTime")->trigger();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(close.Shown, 1);
+    EXPECT_EQ(form.StatusText(4), "Ostra Connected");
+    EXPECT_NEAR(unitBehindPc(), 0, 5);
+    Action(form, "ModemDisconnect")->trigger();
+
+    kill(unit.pid, SIGTERM);
+    int status = 0;
+    EXPECT_EQ(waitpid(unit.pid, &status, 0), unit.pid);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList requests;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("<- ")))
+            requests << line.mid(3);
+    }
+    const qsizetype restart = requests.indexOf(QStringLiteral("C00RESTART"));
+    ASSERT_GE(restart, 1) << requests.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(requests[restart - 1].startsWith(QStringLiteral("S62")));
+    EXPECT_EQ(requests.count(QStringLiteral("*PC*")), 2);
+    EXPECT_EQ(requests.indexOf(QStringLiteral("*PC*"), restart), restart + 1);
+}
+
+// The message names the port and the system's reason: a device that has gone, or one that another
+// program holds (another user is refused by the exclusive mode, root by the lock).
 TEST_F(OstraActionTest, AnUnopenablePortIsToldWithoutRetry)
 {
-    TMainForm& form = Form({"/nonexistent/ttyOstra"});
-    PopupRecorder popups;
-    Action(form, "ModemConnect")->trigger();
-    ASSERT_EQ(popups.Requests().size(), 1u);
-    EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
-    EXPECT_TRUE(popups.Requests()[0].Text.startsWith("Failed to open port (/nonexistent/ttyOstra)"));
-    EXPECT_EQ(form.OstraActions.Connection(), nullptr);
-    EXPECT_TRUE(Action(form, "ModemConnect")->isVisible());
+    std::string error;
+    sim_ = std::make_unique<ostrasim::Simulator>(Unit("1.0.9"));
+    ASSERT_TRUE(sim_->Start(error)) << error;
+    coSerialDriver otherProgram;
+    otherProgram.SetPortName(sim_->DevicePath().c_str());
+    ASSERT_EQ(otherProgram.Open(), 0);
+    const QString held = QString::fromStdString(sim_->DevicePath());
+    const struct {
+        QString Port;
+        std::vector<int> Reasons;
+    } cases[] = {{"/nonexistent/ttyOstra", {ENOENT}}, {held, {EBUSY, EWOULDBLOCK}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Port.toStdString());
+        TMainForm& form = Form({c.Port});
+        PopupRecorder popups;
+        Action(form, "ModemConnect")->trigger();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+        const QString text = popups.Requests()[0].Text;
+        const QString told = "Failed to open port (" + c.Port +
+                             ")\r\nPlease check if the port is used by another communication program\r\n";
+        EXPECT_TRUE(std::any_of(c.Reasons.begin(), c.Reasons.end(), [&](int reason) {
+            return text == told + QString::fromLocal8Bit(std::strerror(reason));
+        })) << text.toStdString();
+        EXPECT_EQ(form.OstraActions.Connection(), nullptr);
+        EXPECT_TRUE(Action(form, "ModemConnect")->isVisible());
+    }
 }
 
 TEST_F(OstraActionTest, ASilentUnitTimesOutAndRetriesWithTheShorterTimeOut)
@@ -395,9 +494,8 @@ TEST_F(OstraActionTest, ASilentUnitTimesOutAndRetriesWithTheShorterTimeOut)
     config.announce = false;
     TMainForm& form = StartUnit(config);
     fastTicks_ = true;
-    // Each failed connect has written its quit before it asks. A serial port sends it before it
-    // closes; the unit's pseudo-terminal holds it until the unit reads it, and the next connect's
-    // purge of the line would drop it: the retry is answered once the unit has it.
+    // Each failed connect has written its quit before it asks, and the retry's opening of the port
+    // leaves it on its way: the unit gets every quit.
     std::vector<QString> questions;
     ScopedPopupHandler answers([&](const sPopupRequest& request) {
         questions.push_back(request.Text);

@@ -8,6 +8,7 @@
 
 #include "FileDialogRecorder.h"
 #include "MainFormTesting.h"
+#include "RawSql.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <tuple>
 
 namespace {
 
@@ -83,8 +86,15 @@ TEST_F(SettingsDocumentActions, ABrokenDocumentIsToldAndChangesNothing)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a database");
     file.close();
+    // A document whose data upload runs on day "abc" of the month.
+    const QString wrongType = MakeDocument("wrong-type.wtkf", "apn.other", "IMEI-2");
+    RawSql(wrongType).Exec("UPDATE schedule SET DayOfMonth = 'abc' WHERE ActionID = 1;");
+    const auto masks = [](const TScheduleEntry& e) {
+        return std::tuple(e.MonthMask, e.DayMask, e.WeekdayMask, e.HourMask, e.MinuteMask, e.OnPowerUp);
+    };
+    const auto schedule = masks(form->Model.DataSchedule);
 
-    for (const QString& path : {broken, home.Path("docs/missing.wtkf")}) {
+    for (const QString& path : {broken, home.Path("docs/missing.wtkf"), wrongType}) {
         PopupRecorder popups;
         FileDialogRecorder dialogs({path});
         Action(*form, "FileOpenWTKF")->trigger();
@@ -93,12 +103,14 @@ TEST_F(SettingsDocumentActions, ABrokenDocumentIsToldAndChangesNothing)
         EXPECT_TRUE(popups.Requests()[0].Text.startsWith(TextWithFileName(10271, path)));
         EXPECT_GT(popups.Requests()[0].Text.size(), TextWithFileName(10271, path).size()) << "with the reason";
         EXPECT_EQ(Apn(), "edited");
+        EXPECT_EQ(masks(form->Model.DataSchedule), schedule);
         EXPECT_EQ(form->Document.Unit.Imei, "IMEI-1");
         EXPECT_EQ(form->Document.Path(), good);
         EXPECT_TRUE(form->Document.Modified());
         EXPECT_TRUE(SaveEnabled());
     }
     EXPECT_FALSE(QFileInfo::exists(home.Path("docs/missing.wtkf")));
+    EXPECT_TRUE(form->Document.OpenSettingsDocument(good)) << "nothing is left over from a refused document";
 }
 
 TEST_F(SettingsDocumentActions, SaveAsProposesTheUnitsImeiThenSaveWritesBackWithoutAsking)
@@ -140,6 +152,31 @@ TEST_F(SettingsDocumentActions, SaveAsProposesTheUnitsImeiThenSaveWritesBackWith
     form->show();
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(popups.Requests().empty());
+}
+
+// The IMEI is the unit's text: as a proposed file name it can't lead out of the chosen folder, nor
+// hide the file or carry control characters.
+TEST_F(SettingsDocumentActions, SaveAsProposesTheImeiMadeFitForAFileName)
+{
+    const struct {
+        const char* Imei;
+        const char* Proposed;
+    } cases[] = {
+        {"../../etc/passwd", "___.._etc_passwd"},
+        {"/tmp/x", "_tmp_x"},
+        {"..", "__"},
+        {".hidden", "_hidden"},
+        {"35\\12\r\n\x7F", "35_12___"},
+        {"35.69\xE9", "35.69\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Imei);
+        form->Model.StatusRecord.Imei = c.Imei;
+        FileDialogRecorder cancel;
+        Action(*form, "FileSaveAs1")->trigger();
+        ASSERT_EQ(cancel.Requests().size(), 1u);
+        EXPECT_EQ(cancel.Requests()[0].FileName, QString::fromUtf8(c.Proposed));
+    }
 }
 
 TEST_F(SettingsDocumentActions, AFailedSaveIsToldAndKeepsTheDocumentUnsaved)

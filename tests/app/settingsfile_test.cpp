@@ -5,6 +5,7 @@
 #include "app/SettingsModel.h"
 #include "data/DateTime.h"
 #include "platform/Db.h"
+#include "platform/FileText.h"
 #include "platform/Strings.h"
 
 #include "RawSql.h"
@@ -361,6 +362,57 @@ TEST_F(SettingsFile, BrokenDocumentsAreRefusedWithAReason)
     // A file that is not there is not made.
     EXPECT_THROW(ReadSettingsDocument(Path("missing.wtkf")), cxDatabaseError);
     EXPECT_FALSE(QFileInfo::exists(Path("missing.wtkf")));
+}
+
+// Each column is read as the type the format gives it: a value of another type refuses the
+// document with the table and column named, where it would otherwise read as 0 (a schedule switched
+// off) or as the bytes of binary data. NULL reads as 0 or an empty text, as before.
+TEST_F(SettingsFile, AValueOfAnotherTypeThanItsColumnsRefusesTheDocument)
+{
+    const std::string scheduleRow = "INSERT INTO schedule VALUES (1, 'Upload', '', 1, 2, 3, 4, 5, 6, 0);";
+    const struct {
+        const char* statements;
+        const char* table;
+        const char* column;
+        const char* type;
+    } refused[] = {
+        {"UPDATE schedule SET DayOfMonth = 'abc';", "schedule", "DayOfMonth", "INTEGER"},
+        {"UPDATE schedule SET Month = '';", "schedule", "Month", "INTEGER"},
+        {"UPDATE schedule SET Minut2 = 1.5;", "schedule", "Minut2", "INTEGER"},
+        {"UPDATE schedule SET OnPowerUp = x'01';", "schedule", "OnPowerUp", "INTEGER"},
+        {"INSERT INTO settings VALUES (2, 'GSM_APN', x'41504e');", "settings", "Value", "TEXT"},
+        {"INSERT INTO settings VALUES (2, x'47534d5f41504e', 'apn');", "settings", "Name", "TEXT"},
+        {"INSERT INTO modem VALUES (1, x'3335', 'S', NULL);", "modem", "IMEI", "TEXT"},
+        {"INSERT INTO modem VALUES (1, 'A', 'S', x'323032342d30312d33312031333a34353a3130');", "modem",
+         "Downloaded", "TEXT"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.statements);
+        const QString path = MakeDocument(scheduleRow + c.statements);
+        try {
+            ReadSettingsDocument(path);
+            ADD_FAILURE() << "read";
+        } catch (const cxDatabaseError& error) {
+            const QString told = FormatIndexed(LoadStr(10260), {c.table, c.column, c.type});
+            EXPECT_EQ(std::string(error.what()), told.toStdString() + " (" + path.toStdString() + ")");
+        }
+    }
+
+    // What fits its column reads, NULLs as 0 and empty texts.
+    const sSettingsDocument read = ReadSettingsDocument(
+        MakeDocument("INSERT INTO schedule VALUES (0, 7, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+                     "INSERT INTO schedule VALUES (1, 'Upload', '', 1, 2, 3, 4, 5, 6, 1);"
+                     "INSERT INTO settings VALUES (2, 'GSM_APN', NULL);"
+                     "INSERT INTO modem VALUES (1, NULL, NULL, NULL);"));
+    ASSERT_EQ(read.Schedule.size(), 2u);
+    EXPECT_EQ(read.Schedule[0].DayMask, 0u);
+    EXPECT_FALSE(read.Schedule[0].OnPowerUp);
+    EXPECT_EQ(read.Schedule[1].DayMask, 2u);
+    EXPECT_EQ(read.Schedule[1].MinuteMask, (5ull << 32) | 6u);
+    ASSERT_EQ(read.Settings.size(), 1u);
+    EXPECT_EQ(read.Settings[0].Value, "");
+    ASSERT_TRUE(read.Unit);
+    EXPECT_EQ(read.Unit->Imei, "");
 }
 
 TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndNothingElse)

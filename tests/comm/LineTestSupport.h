@@ -1,6 +1,7 @@
-// Scripted commands for the line driver and worker tests.
+// Scripted commands for the line driver and worker tests, and the wait for a worker's reports.
 #pragma once
 
+#include "comm/CommThread.h"
 #include "comm/Serialdriver.h"
 
 #include "Watchdog.h"
@@ -102,3 +103,14 @@ public:
 
     std::atomic<bool> requested{false};
 };
+
+// Runs the worker's listener calls on this thread until done() holds; a hang ends the program.
+inline void DeliverUntil(coLineCommThread& thread, const std::function<bool()>& done)
+{
+    Watchdog watch("waiting for the worker");
+    while (!done()) {
+        thread.Dispatcher().drain();
+        if (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

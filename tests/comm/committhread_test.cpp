@@ -31,17 +31,6 @@ public:
     RecordingListener() { recordNotifications = true; }
 };
 
-// Runs the worker's listener calls on this thread until done() holds; a hang ends the program.
-void DeliverUntil(coLineCommThread& thread, const std::function<bool()>& done)
-{
-    Watchdog watch("waiting for the worker");
-    while (!done()) {
-        thread.Dispatcher().drain();
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 class Worker : public testing::Test {
 protected:
     void SetUp() override

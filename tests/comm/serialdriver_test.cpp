@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include <cerrno>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -241,6 +245,51 @@ TEST(SerialDriverPort, OpenIsExclusiveUntilClosed)
     EXPECT_EQ(first.Close(), 0);
     EXPECT_FALSE(pty.Exclusive());
     EXPECT_EQ(second.Open(), 0);
+}
+
+// The last line a connection writes before it closes (a quit, a restart) must reach the device even
+// when the next connection opens the port at once. On a pseudo-terminal a line written is still on
+// its way to the other side for a moment after the write returned. The other side reads only after
+// the port was opened again: a reader that waits meanwhile would pull each line across early.
+TEST(SerialDriverPort, OpeningAgainKeepsWhatTheLastOpenWrote)
+{
+    constexpr int kRounds = 500;
+    PtyPair pty;
+    coSerialDriver driver;
+    driver.SetPortName(pty.Path().c_str());
+    std::vector<int> lost;
+    ASSERT_EQ(driver.Open(), 0);
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string line = "C00RESTART" + std::to_string(round) + "\r";
+        const int length = static_cast<int>(line.size());
+        ASSERT_EQ(driver.Write(line.data(), 0, length, 1000), length);
+        ASSERT_EQ(driver.Close(), 0);
+        ASSERT_EQ(driver.Open(), 0);
+        const std::string arrived = pty.Read(line.size());
+        if (arrived.empty())
+            lost.push_back(round);
+        else
+            ASSERT_EQ(arrived, line);
+    }
+    EXPECT_TRUE(lost.empty()) << lost.size() << " of " << kRounds << " lines lost, the first in round "
+                              << lost[0];
+}
+
+TEST(SerialDriverPort, OpeningDropsWhatWasReceivedBeforeIt)
+{
+    PtyPair pty;
+    OpenPort port(pty);
+    ASSERT_EQ(port.driver.Close(), 0);
+    pty.Write("stale");
+    for (Watchdog watch("bytes reaching the receive queue");;) {
+        int queued = 0;
+        ASSERT_EQ(::ioctl(pty.Slave(), FIONREAD, &queued), 0);
+        if (queued == 5)
+            break;
+    }
+    ASSERT_EQ(port.driver.Open(), 0);
+    pty.Write("new");
+    EXPECT_EQ(ReadBytes(port.driver, 3), "new");
 }
 
 TEST(SerialDriverTransfer, AllByteValuesPassUnchangedBothWays)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -116,6 +117,30 @@ TEST(OstraLink, AFailedListLeavesTheLinkWorking)
               5);   // SetTotal, three steps and the end
 }
 
+// After a list the unit rejected, the next list tells its own reason or none: a message about a
+// list that timed out never shows the rejection of an earlier one.
+TEST(OstraLink, EachListStartsWithoutAReason)
+{
+    SimLink link(WithFaults({"G01x0=error", "G02=silence"}));
+    ASSERT_TRUE(link.Connect());
+    OneGet rejected("01");
+    OneGet answered("08");
+    OneGet silent("02");
+    EXPECT_EQ(link.Run(rejected.List), "failed");
+    EXPECT_EQ(link.Link().GetLastReply(), "ERROR");
+    EXPECT_EQ(link.Run(answered.List), "completed");
+    EXPECT_EQ(link.Link().GetLastReply(), "");
+
+    EXPECT_EQ(link.Run(rejected.List), "failed");
+    const auto token = link.Post(silent.List);
+    ASSERT_TRUE(link.WaitUntil([&] { return link.CountOf("G02") == 1; }));
+    // The list times out: its waiter finds no reason while the list still runs, nor after it left.
+    EXPECT_EQ(link.Link().GetLastReply(), "");
+    link.Link().Cancel();
+    EXPECT_EQ(link.WaitForEnd(token), "cancelled");
+    EXPECT_EQ(link.Link().GetLastReply(), "");
+}
+
 TEST(OstraLink, HandshakeAnswersTheAnnouncementOnce)
 {
     ostrasim::SimulatorConfig config = SimLink::Config();
@@ -139,6 +164,7 @@ TEST(OstraLink, AnUnopenablePortFailsWith101AndWritesNothing)
     link.Serial.SetPortName("/nonexistent/ttyOstra");
     link.Resume();
     EXPECT_EQ(link.WaitFor(), Link::rcOpenFailed);
+    EXPECT_EQ(link.GetOpenOSError(), ENOENT);
     EXPECT_EQ(listener.EndOf(link.HandshakeToken()), "failed");
     EXPECT_EQ(link.GetLastReply(), "");
     TestValue status("00");
@@ -250,6 +276,33 @@ TEST(OstraLink, RestartEndsTheConnectionWithTheRestartCommand)
     EXPECT_TRUE(link.LastRequestIs("C00RESTART"));
     EXPECT_EQ(link.Requests(), (std::vector<std::string>{"*PC*", "C00RESTART"}));
     EXPECT_EQ(link.Sim().Unit().Restarts(), 1);
+}
+
+// Set modem time with a reboot ends the connection with the restart command and connects again at
+// once: the new connection's start must not drop the command of the one before, which a
+// pseudo-terminal may still be passing on when the port opens again.
+TEST(OstraLink, TheLastCommandOfAConnectionReachesTheUnitWhenTheNextOneStartsAtOnce)
+{
+    constexpr int kConnections = 300;
+    ostrasim::SimulatorConfig config = SimLink::Config();
+    config.announce = false;
+    ostrasim::Simulator sim(config);
+    std::string error;
+    ASSERT_TRUE(sim.Start(error)) << error;
+    for (int i = 0; i < kConnections; ++i) {
+        Link link;
+        link.SetTiming({SimLink::SliceMs, 20, 1000});
+        link.Serial.SetPortName(sim.DevicePath().c_str());
+        link.SetRestart(true);
+        link.Resume();
+        link.Terminate();
+        ASSERT_EQ(link.WaitFor(), 0);
+    }
+    // A lost command would leave the count short for good; the wait ends when all are served.
+    sim.WaitForRequests(kConnections, 10000);
+    const std::vector<std::string> requests = sim.RequestTexts();
+    EXPECT_EQ(requests.size(), std::size_t{kConnections});
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "C00RESTART"), kConnections);
 }
 
 TEST(OstraLink, AHangUpInAListFailsItWith102AndItsErrorText)

@@ -1,5 +1,6 @@
 #include "SimLink.h"
 
+#include "comm/LineTestSupport.h"
 #include "comm/Watchdog.h"
 
 #include <algorithm>
@@ -135,12 +136,7 @@ void SimLink::Disconnect()
 
 void SimLink::DeliverUntil(const std::function<bool()>& done)
 {
-    Watchdog watch("the worker's report");
-    while (!done()) {
-        tellur->Dispatcher().drain();
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ::DeliverUntil(*tellur, done);
 }
 
 Events SimLink::RunList(std::initializer_list<coTellur::ciCommand*> commands)

@@ -5,7 +5,8 @@
 
 extern char** environ;
 
-StartedProgram StartSimProgram(const std::vector<std::string>& arguments, int stream)
+StartedProgram StartSimProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               int stream)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -14,7 +15,6 @@ StartedProgram StartSimProgram(const std::vector<std::string>& arguments, int st
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], stream);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    const std::string program = TELLUR_SIM_PROGRAM;
     std::vector<std::string> all = {program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

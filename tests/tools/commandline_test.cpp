@@ -182,7 +182,8 @@ TEST(Program, PrintsTheDeviceLinksItAndEndsOnSigterm)
 {
     const std::string link =
         std::string(TARVOS_BINARY_DIR) + "/tellur-sim-test-link-" + std::to_string(getpid());
-    const StartedProgram started = StartSimProgram({"--link", link, "--readings", "2"}, STDOUT_FILENO);
+    const StartedProgram started =
+        StartSimProgram(TELLUR_SIM_PROGRAM, {"--link", link, "--readings", "2"}, STDOUT_FILENO);
     const pid_t pid = started.pid;
     ASSERT_NE(pid, 0);
 

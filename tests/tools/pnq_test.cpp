@@ -414,7 +414,8 @@ TEST_F(PNQLoad, CommandLineRefusesAFileItCantLoadAndOptionsTheFileGives)
 TEST(PNQProgram, EndsWithTheReasonForAFileItCantLoad)
 {
     for (const std::string name : {"missing.pnq", "bad-day.pnq"}) {
-        const StartedProgram started = StartSimProgram({"--pnq", Fixture(name)}, STDERR_FILENO);
+        const StartedProgram started =
+            StartSimProgram(TELLUR_SIM_PROGRAM, {"--pnq", Fixture(name)}, STDERR_FILENO);
         ASSERT_NE(started.pid, 0);
         std::string message;
         char c = 0;
