@@ -4,6 +4,7 @@
 
 #include "controls/FileDialogs.h"
 #include "controls/ModalResult.h"
+#include "controls/ScreenFit.h"
 #include "data/Localization.h"
 #include "platform/Strings.h"
 
@@ -45,6 +46,7 @@ TdlgAppSettings::TdlgAppSettings(AppLocalization& localization, const QString& p
       programPath_(programPath)
 {
     ui->setupUi(this);
+    KeepOnScreen(*this);
     connect(ui->btnOK, &QPushButton::clicked, this, [this] {
         btnOKClick();
         done(mrOk);

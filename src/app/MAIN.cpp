@@ -10,7 +10,6 @@
 #include "controls/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
-#include "app/ScreenFit.h"
 #include "app/SettingsReport.h"
 #include "app/ToolIcons.h"
 #include "app/about.h"
@@ -23,6 +22,7 @@
 #include "controls/Popupmsg.h"
 #include "controls/ProgramIcon.h"
 #include "controls/ReportTags.h"
+#include "controls/ScreenFit.h"
 #include "controls/ShellOpen.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
@@ -403,15 +403,7 @@ void TMainForm::FitOnItsScreen()
     const QScreen* screen = this->screen();
     if (!screen || isMaximized() || isFullScreen())
         return;
-    // Before the first show the window manager has not framed the window yet: a title bar and a
-    // thin border are assumed.
-    QMargins margins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    if (margins.isNull()) {
-        const int border = 4;
-        margins = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
-    }
-    const QRect placed = FitOnScreen(geometry(), margins, screen->availableGeometry(), minimumSizeHint());
+    const QRect placed = FitOnScreen(geometry(), FrameMarginsOf(*this), screen->availableGeometry(), minimumSizeHint());
     if (placed != geometry())
         setGeometry(placed);
 }

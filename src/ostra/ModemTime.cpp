@@ -3,6 +3,7 @@
 #include "ui_ModemTime.h"
 
 #include "controls/ModalResult.h"
+#include "controls/ScreenFit.h"
 #include "data/DateTimeFormat.h"
 
 #include <QTimer>
@@ -44,6 +45,7 @@ TdlgModemTime::TdlgModemTime(QWidget* parent, Clock clock)
       Timer(new QTimer(this))
 {
     ui->setupUi(this);
+    KeepOnScreen(*this);
     ui->dtpNewDate->setDateRange(kFirstDate, kLastDate);
     Timer->setInterval(1000);
     connect(Timer, &QTimer::timeout, this, &TdlgModemTime::TimerTimer);

@@ -3,6 +3,7 @@
 #include "ui_UploadSelected.h"
 
 #include "controls/ModalResult.h"
+#include "controls/ScreenFit.h"
 #include "data/Localization.h"
 #include "data/LocalTime.h"
 
@@ -35,6 +36,7 @@ TdlgUploadSelected::TdlgUploadSelected(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TdlgUploadSelected>())
 {
     ui->setupUi(this);
+    KeepOnScreen(*this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     defaultTimeFormat_ = ui->dtFromTime->displayFormat();
