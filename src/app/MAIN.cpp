@@ -520,8 +520,16 @@ void TMainForm::FileExit1Execute()
 void TMainForm::SettingsPropertiesExecute()
 {
     TdlgAppSettings dialog(appLocalization(), programPath_, this);
+    // The folders shown as the folders the file dialogs really use: absolute paths (a path still
+    // written with backslashes names no folder of this system and is shown as it is).
     const std::optional<sAppFolders> folders =
-        dialog.Execute({Config.WTKFFolder, Config.PNQFolder, Config.ACDFolder, Config.PRBFolder});
+        dialog.Execute({Config.WTKFFolder, Config.PNQFolder, Config.ACDFolder, Config.PRBFolder},
+                       [this](const QString& stored) {
+                           const QString folder = Config.DialogFolder(stored);
+                           if (folder.contains(QLatin1Char('\\')))
+                               return folder;
+                           return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+                       });
     if (!folders)
         return;
     Config.WTKFFolder = Config.LastWTKFFolder = folders->WTKF;
@@ -632,11 +640,8 @@ void TMainForm::PrepareOpenDialog(sFileDialog& dialog, bool useFolder, const QSt
         return;
     }
     // No last-used folder yet (no configuration file was read): the configured folder of the kind.
-    QString start = folder.isEmpty() ? Config.DefaultFolderFor(extension) : folder;
-    // One trailing separator goes; the root folder "/" stays itself.
-    if (start.endsWith(QLatin1Char('\\')) || (start.size() > 1 && start.endsWith(QLatin1Char('/'))))
-        start.chop(1);
-    dialog.InitialDir = UsableStartFolder(ResolvePath(start));
+    const QString start = folder.isEmpty() ? Config.DefaultFolderFor(extension) : folder;
+    dialog.InitialDir = UsableStartFolder(Config.DialogFolder(start));
 }
 
 void TMainForm::ShowDataWindow(std::unique_ptr<TMDIChild> child)
