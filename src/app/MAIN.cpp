@@ -37,6 +37,7 @@
 #include <QShowEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -186,19 +187,51 @@ void TMainForm::BuildToolBar()
     loggerPortAction_->setVisible(false);
 }
 
+namespace {
+
+// The longest of texts in label's font, with the room its frame and margins take.
+int WidthForTexts(const QLabel& label, const QStringList& texts)
+{
+    const QFontMetrics metrics(label.font());
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    const QMargins margins = label.contentsMargins();
+    return widest + margins.left() + margins.right() + 2 * label.margin() + 2 * label.indent() + 4;
+}
+
+// An IMEI of fifteen of the widest digit in font.
+QString WidestImei(const QFont& font)
+{
+    QChar widest = QLatin1Char('0');
+    const QFontMetrics metrics(font);
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    }
+    return QString(15, widest);
+}
+
+} // namespace
+
 void TMainForm::BuildStatusBar()
 {
     struct sPanel {
         QString Text;
         int Width;
         Qt::Alignment Alignment;
+        QStringList Shows;  // the texts the panel shows
     };
+    QStringList pinStates;
+    for (const QString& state : SimPinStateText)
+        pinStates << LoadStr(10120) + state;
+    pinStates << LoadStr(10120) + LoadStr(10173);
     const sPanel panels[5] = {
-        {QString(), 350, Qt::AlignCenter},
-        {tr("IMEI:"), 150, Qt::AlignLeft | Qt::AlignVCenter},
-        {tr("SIM Pin: "), 100, Qt::AlignLeft | Qt::AlignVCenter},
-        {tr("Activated: "), 120, Qt::AlignLeft | Qt::AlignVCenter},
-        {tr("Ostra Disconnected"), 200, Qt::AlignCenter},
+        {QString(), 350, Qt::AlignCenter, {}},
+        {tr("IMEI:"), 150, Qt::AlignLeft | Qt::AlignVCenter, {LoadStr(10059) + WidestImei(ui->StatusBar->font())}},
+        {tr("SIM Pin: "), 100, Qt::AlignLeft | Qt::AlignVCenter, pinStates},
+        {tr("Activated: "), 120, Qt::AlignLeft | Qt::AlignVCenter, {LoadStr(10002), LoadStr(10004), LoadStr(10005)}},
+        {tr("Ostra Disconnected"), 200, Qt::AlignCenter, {LoadStr(10074), LoadStr(10075)}},
     };
     for (int i = 0; i < 5; ++i) {
         auto* label = new QLabel(panels[i].Text, ui->StatusBar);
@@ -211,7 +244,8 @@ void TMainForm::BuildStatusBar()
             label->setMinimumWidth(0);
             ui->StatusBar->addWidget(label, 1);
         } else {
-            label->setFixedWidth(panels[i].Width);
+            // The form's width, or more where the longest text the panel shows needs it.
+            label->setFixedWidth(std::max(panels[i].Width, WidthForTexts(*label, panels[i].Shows)));
             ui->StatusBar->addPermanentWidget(label);
         }
     }
