@@ -4,6 +4,7 @@
 
 #include "controls/ModalResult.h"
 #include "controls/ScreenFit.h"
+#include "controls/TextFit.h"
 #include "data/DateTimeFormat.h"
 
 #include <QTimer>
@@ -47,6 +48,10 @@ TdlgModemTime::TdlgModemTime(QWidget* parent, Clock clock)
     ui->setupUi(this);
     KeepOnScreen(*this);
     ui->dtpNewDate->setDateRange(kFirstDate, kLastDate);
+    // The date beside its drop-down arrow and the whole title shown.
+    FitPickerToText(*ui->dtpNewDate);
+    FitPickerToText(*ui->dtpNewTime);
+    setMinimumWidth(TitleBarWidth(*this));
     Timer->setInterval(1000);
     connect(Timer, &QTimer::timeout, this, &TdlgModemTime::TimerTimer);
     connect(ui->rbSyncPC, &QRadioButton::toggled, this, [this](bool checked) {

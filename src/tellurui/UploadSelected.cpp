@@ -4,6 +4,7 @@
 
 #include "controls/ModalResult.h"
 #include "controls/ScreenFit.h"
+#include "controls/TextFit.h"
 #include "data/Localization.h"
 #include "data/LocalTime.h"
 
@@ -125,6 +126,9 @@ void TdlgUploadSelected::SetPickerFormats()
         picker->setDisplayFormat(time.isEmpty() ? defaultTimeFormat_ : time);
     for (QDateTimeEdit* picker : {ui->dtFromDate, ui->dtToDate})
         picker->setDisplayFormat(date);
+    // Every date and time of these formats shown whole.
+    for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{ui->dtFromDate, ui->dtToDate, ui->dtFromTime, ui->dtToTime})
+        FitPickerToText(*picker);
 }
 
 // Enables or disables the controls of the range row: the From pickers and mark, the To pickers and
