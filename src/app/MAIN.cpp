@@ -200,6 +200,23 @@ int WidthForTexts(const QLabel& label, const QStringList& texts)
     return widest + margins.left() + margins.right() + 2 * label.margin() + 2 * label.indent() + 4;
 }
 
+// A right panel of the status bar: its own width where the bar has room, narrower only when the
+// window is too narrow for all of them (on a small screen).
+class TStatusPanel : public QLabel {
+public:
+    TStatusPanel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+    void SetPanelWidth(int width)
+    {
+        width_ = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return QSize(width_, QLabel::sizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+private:
+    int width_ = 0;
+};
+
 // An IMEI of fifteen of the widest digit in font.
 QString WidestImei(const QFont& font)
 {
@@ -234,7 +251,7 @@ void TMainForm::BuildStatusBar()
         {tr("Ostra Disconnected"), 200, Qt::AlignCenter, {LoadStr(10074), LoadStr(10075)}},
     };
     for (int i = 0; i < 5; ++i) {
-        auto* label = new QLabel(panels[i].Text, ui->StatusBar);
+        auto* label = new TStatusPanel(panels[i].Text, ui->StatusBar);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setAlignment(panels[i].Alignment);
         label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -245,7 +262,7 @@ void TMainForm::BuildStatusBar()
             ui->StatusBar->addWidget(label, 1);
         } else {
             // The form's width, or more where the longest text the panel shows needs it.
-            label->setFixedWidth(std::max(panels[i].Width, WidthForTexts(*label, panels[i].Shows)));
+            label->SetPanelWidth(std::max(panels[i].Width, WidthForTexts(*label, panels[i].Shows)));
             ui->StatusBar->addPermanentWidget(label);
         }
     }

@@ -146,9 +146,16 @@ coScreenFit::coScreenFit(QWidget& window) : QObject(&window), window_(window)
 
 bool coScreenFit::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched != &window_ || event->spontaneous())
+        return false;
     // Restoring a minimised window is no new showing.
-    if (watched == &window_ && event->type() == QEvent::Show && !event->spontaneous())
+    if (event->type() == QEvent::Show)
         Fit();
+    // The next showing is centred again, as a dialog that nobody moved is.
+    if (event->type() == QEvent::Hide && placed_) {
+        window_.setAttribute(Qt::WA_Moved, false);
+        placed_ = false;
+    }
     return false;
 }
 
@@ -157,17 +164,33 @@ void coScreenFit::Fit()
     const QScreen* screen = window_.screen();
     if (!screen || window_.isMaximized() || window_.isFullScreen())
         return;
-    const QSize room = screen->availableGeometry().marginsRemoved(FrameMarginsOf(window_)).size();
+    const QRect available = screen->availableGeometry();
+    const QMargins margins = FrameMarginsOf(window_);
+    const QSize room = available.marginsRemoved(margins).size();
     if (QLayout* layout = window_.layout(); layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
         FitFixedLayout(room);
-        return;
+    } else {
+        // A window the user resized keeps the user's size where it fits.
+        if (!wanted_.isValid() || window_.size() != fitted_)
+            wanted_ = window_.size();
+        fitted_ = wanted_.boundedTo(room).expandedTo(window_.minimumSize());
+        if (fitted_ != window_.size())
+            window_.resize(fitted_);
     }
-    // A window the user resized keeps the user's size where it fits.
-    if (!wanted_.isValid() || window_.size() != fitted_)
-        wanted_ = window_.size();
-    fitted_ = wanted_.boundedTo(room).expandedTo(window_.minimumSize());
-    if (fitted_ != window_.size())
-        window_.resize(fitted_);
+    Place(available, margins);
+}
+
+void coScreenFit::Place(const QRect& available, const QMargins& margins)
+{
+    QRect wanted = window_.geometry();
+    if (!window_.testAttribute(Qt::WA_Moved)) {
+        const QWidget* parent = window_.parentWidget() ? window_.parentWidget()->window() : nullptr;
+        wanted.moveCenter(parent && parent->isVisible() ? parent->frameGeometry().center() : available.center());
+        placed_ = true;
+    }
+    const QRect placed = FitOnScreen(wanted, margins, available, window_.minimumSize());
+    if (placed_ || placed != window_.geometry())
+        window_.setGeometry(placed);
 }
 
 void coScreenFit::FitFixedLayout(const QSize& room)

@@ -50,7 +50,9 @@ TFittingScrollArea* ScrollFormWhenShort(QWidget& form);
 
 // Sizes the top-level window, before it is shown, for the free area of its screen: a window with a
 // layout of fixed size through the fitting scroll areas in it, any other window by its size (the
-// size it had before it was made smaller for a screen, when it has not been resized since).
+// size it had before it was made smaller for a screen, when it has not been resized since). Then
+// places it, frame included, on that area: centred over its parent window at each showing, as a
+// dialog is, unless the program put it somewhere itself.
 class coScreenFit : public QObject {
     Q_OBJECT
 public:
@@ -64,9 +66,12 @@ protected:
 private:
     void FitFixedLayout(const QSize& room);
 
+    void Place(const QRect& available, const QMargins& margins);
+
     QWidget& window_;
     QSize wanted_;  // the size the window asks for where the screen has room
     QSize fitted_;  // the size it was given at its last showing
+    bool placed_ = false;  // placed at this showing by this object, not by the program
 };
 
 // Fits window (a dialog, before QDialog places it over its parent) at each of its showings; the

@@ -1,7 +1,8 @@
 // Every window the program opens on the screen it opens on: its whole frame on the screen's free
 // area and every button reachable by the mouse, however small the screen. The ctest entries
 // app.SmallScreen.* run these tests again on a 1024 x 600 screen and at scale factor 2 on a
-// 1280 x 1024 screen (640 x 512); TARVOS_TEST_SCREEN names the screen they expect.
+// 1280 x 1024 screen (640 x 512); TARVOS_TEST_SCREEN names the screen they expect. With
+// TARVOS_SCREENSHOT set to a folder they keep a picture of Settings > Ostra on each screen there.
 #include "controls/CurrentPrinter.h"
 #include "controls/FileDialogs.h"
 #include "controls/ModalResult.h"
@@ -24,8 +25,10 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -171,6 +174,19 @@ TEST_F(OnTheScreen, TheDialogsMadeAtStart)
     ExpectShownOnScreen<TdlgUploadSelected>();
 }
 
+// The screen as the user sees it: the main window and the dialog over it, each at its place.
+QImage ScreenPicture(QWidget& mainWindow, QWidget& dialog)
+{
+    QImage picture(mainWindow.screen()->geometry().size(), QImage::Format_RGB32);
+    picture.fill(QColor(0x30, 0x50, 0x70));
+    QPainter painter(&picture);
+    for (QWidget* window : {&mainWindow, &dialog}) {
+        painter.fillRect(window->frameGeometry(), Qt::darkGray);
+        painter.drawPixmap(window->geometry().topLeft(), window->grab());
+    }
+    return picture;
+}
+
 TEST_F(OnTheScreen, OstraSettingsWithItsPowerLimits)
 {
     TdlgPowerProfile power(form.get());
@@ -179,6 +195,13 @@ TEST_F(OnTheScreen, OstraSettingsWithItsPowerLimits)
     dlgOstraSettings = &settings;
     bool powerShown = false;
     WhenModal<TdlgOstraSettings>([&](TdlgOstraSettings& shown) {
+        // docs/ostra-settings-<screen>.png are made this way.
+        const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
+        const QString screen = qEnvironmentVariable("TARVOS_TEST_SCREEN");
+        if (!folder.isEmpty() && !screen.isEmpty()) {
+            QApplication::processEvents();
+            EXPECT_TRUE(ScreenPicture(*form, shown).save(folder + "/ostra-settings-" + screen + ".png"));
+        }
         ExpectOnItsScreen(shown);
         // Power Limits... by the mouse, wherever the dialog had to put it.
         auto* button = shown.findChild<QPushButton*>("btnAdvancedPower");
