@@ -197,7 +197,9 @@ int WidthForTexts(const QLabel& label, const QStringList& texts)
     for (const QString& text : texts)
         widest = std::max(widest, metrics.horizontalAdvance(text));
     const QMargins margins = label.contentsMargins();
-    return widest + margins.left() + margins.right() + 2 * label.margin() + 2 * label.indent() + 4;
+    // A few pixels either side, so that no character touches the frame.
+    const int spare = 4;
+    return widest + margins.left() + margins.right() + 2 * label.margin() + 2 * std::max(0, label.indent()) + 2 * spare;
 }
 
 // A right panel of the status bar: its own width where the bar has room, narrower only when the
