@@ -199,7 +199,8 @@ int WidthForTexts(const QLabel& label, const QStringList& texts)
     const QMargins margins = label.contentsMargins();
     // A few pixels either side, so that no character touches the frame.
     const int spare = 4;
-    return widest + margins.left() + margins.right() + 2 * label.margin() + 2 * std::max(0, label.indent()) + 2 * spare;
+    return widest + margins.left() + margins.right() + 2 * label.margin() + 2 * std::max(0, label.indent()) +
+           2 * spare;
 }
 
 // A right panel of the status bar: its own width where the bar has room, narrower only when the
@@ -239,7 +240,7 @@ void TMainForm::BuildStatusBar()
         QString Text;
         int Width;
         Qt::Alignment Alignment;
-        QStringList Shows;  // the texts the panel shows
+        QStringList Shows; // the texts the panel shows
     };
     QStringList pinStates;
     for (const QString& state : SimPinStateText)
@@ -247,9 +248,15 @@ void TMainForm::BuildStatusBar()
     pinStates << LoadStr(10120) + LoadStr(10173);
     const sPanel panels[5] = {
         {QString(), 350, Qt::AlignCenter, {}},
-        {tr("IMEI:"), 150, Qt::AlignLeft | Qt::AlignVCenter, {LoadStr(10059) + WidestImei(ui->StatusBar->font())}},
+        {tr("IMEI:"),
+         150,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {LoadStr(10059) + WidestImei(ui->StatusBar->font())}},
         {tr("SIM Pin: "), 100, Qt::AlignLeft | Qt::AlignVCenter, pinStates},
-        {tr("Activated: "), 120, Qt::AlignLeft | Qt::AlignVCenter, {LoadStr(10002), LoadStr(10004), LoadStr(10005)}},
+        {tr("Activated: "),
+         120,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {LoadStr(10002), LoadStr(10004), LoadStr(10005)}},
         {tr("Ostra Disconnected"), 200, Qt::AlignCenter, {LoadStr(10074), LoadStr(10075)}},
     };
     for (int i = 0; i < 5; ++i) {
@@ -456,7 +463,8 @@ void TMainForm::FitOnItsScreen()
     const QScreen* screen = this->screen();
     if (!screen || isMaximized() || isFullScreen())
         return;
-    const QRect placed = FitOnScreen(geometry(), FrameMarginsOf(*this), screen->availableGeometry(), minimumSizeHint());
+    const QRect placed =
+        FitOnScreen(geometry(), FrameMarginsOf(*this), screen->availableGeometry(), minimumSizeHint());
     if (placed != geometry())
         setGeometry(placed);
 }

@@ -34,8 +34,8 @@ QMargins FrameMarginsOf(const QWidget& window)
 {
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
     if (!margins.isNull())
         return margins;
     const int border = 4;
@@ -65,7 +65,8 @@ QSize TFittingScrollArea::ContentSize() const
     const QWidget* content = widget();
     if (!content)
         return QSize(0, 0);
-    const QSize own = content->layout() ? content->sizeHint().expandedTo(content->minimumSizeHint()) : content->size();
+    const QSize own =
+        content->layout() ? content->sizeHint().expandedTo(content->minimumSizeHint()) : content->size();
     const int frame = 2 * frameWidth();
     return own + QSize(frame, frame);
 }
@@ -116,7 +117,7 @@ TFittingScrollArea* ScrollFormWhenShort(QWidget& form)
     auto* content = new QWidget;
     content->setObjectName(form.objectName() + QStringLiteral("Content"));
     content->setFixedSize(form.size());
-    const QObjectList children = form.children();  // a copy: moving a control changes the list
+    const QObjectList children = form.children(); // a copy: moving a control changes the list
     for (QObject* child : children) {
         auto* control = qobject_cast<QWidget*>(child);
         if (!control || control->isWindow())
@@ -185,7 +186,8 @@ void coScreenFit::Place(const QRect& available, const QMargins& margins)
     QRect wanted = window_.geometry();
     if (!window_.testAttribute(Qt::WA_Moved)) {
         const QWidget* parent = window_.parentWidget() ? window_.parentWidget()->window() : nullptr;
-        wanted.moveCenter(parent && parent->isVisible() ? parent->frameGeometry().center() : available.center());
+        wanted.moveCenter(parent && parent->isVisible() ? parent->frameGeometry().center()
+                                                        : available.center());
         placed_ = true;
     }
     const QRect placed = FitOnScreen(wanted, margins, available, window_.minimumSize());

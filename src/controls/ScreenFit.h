@@ -15,7 +15,8 @@ class QWidget;
 // on a screen whose free area is available: a window that fits keeps its place and size; a larger
 // one is made as large as the area allows (never below minimum), and one that reaches past the area
 // is moved into it (centred when it had to shrink).
-QRect FitOnScreen(const QRect& wanted, const QMargins& margins, const QRect& available, const QSize& minimum = QSize());
+QRect FitOnScreen(const QRect& wanted, const QMargins& margins, const QRect& available,
+                  const QSize& minimum = QSize());
 
 // The frame the window system puts around a top-level window; before it has framed the window, a
 // title bar and a thin border are assumed.
@@ -69,9 +70,9 @@ private:
     void Place(const QRect& available, const QMargins& margins);
 
     QWidget& window_;
-    QSize wanted_;  // the size the window asks for where the screen has room
-    QSize fitted_;  // the size it was given at its last showing
-    bool placed_ = false;  // placed at this showing by this object, not by the program
+    QSize wanted_;        // the size the window asks for where the screen has room
+    QSize fitted_;        // the size it was given at its last showing
+    bool placed_ = false; // placed at this showing by this object, not by the program
 };
 
 // Fits window (a dialog, before QDialog places it over its parent) at each of its showings; the

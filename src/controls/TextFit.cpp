@@ -17,7 +17,8 @@ int PickerTextWidth(const QDateTimeEdit& picker)
     for (int month = 1; month <= 12; ++month) {
         for (int day = 22; day <= 28; ++day) {
             for (const QTime time : {QTime(11, 58, 58), QTime(23, 58, 58)}) {
-                const QString shown = picker.locale().toString(QDateTime(QDate(2088, month, day), time), format);
+                const QString shown =
+                    picker.locale().toString(QDateTime(QDate(2088, month, day), time), format);
                 text = std::max(text, metrics.horizontalAdvance(shown));
             }
         }

@@ -143,14 +143,14 @@ void TMDIChild::PlaceDetails()
         int width = 0;
         int left = 0;
     };
-    std::map<int, sColumn> columns;  // by the form's left edge
+    std::map<int, sColumn> columns; // by the form's left edge
     const QList<TGDELabel*> labels = ui->panSetup->findChildren<TGDELabel*>();
     for (const TGDELabel* label : labels) {
         if (label == thickness)
             continue;
         sColumn& column = columns[label->x()];
-        const int needed =
-            label == initial ? initial->CaptionWidth() - 4 + thickness->CaptionWidth() : label->CaptionWidth();
+        const int needed = label == initial ? initial->CaptionWidth() - 4 + thickness->CaptionWidth()
+                                            : label->CaptionWidth();
         column.formWidth = std::max(column.formWidth, label->width());
         column.width = std::max({column.width, column.formWidth, needed});
     }

@@ -127,7 +127,8 @@ void TdlgUploadSelected::SetPickerFormats()
     for (QDateTimeEdit* picker : {ui->dtFromDate, ui->dtToDate})
         picker->setDisplayFormat(date);
     // Every date and time of these formats shown whole.
-    for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{ui->dtFromDate, ui->dtToDate, ui->dtFromTime, ui->dtToTime})
+    for (QDateTimeEdit* picker :
+         std::initializer_list<QDateTimeEdit*>{ui->dtFromDate, ui->dtToDate, ui->dtFromTime, ui->dtToTime})
         FitPickerToText(*picker);
 }
 

@@ -196,14 +196,17 @@ TEST_F(AppSettingsDialog, BrowseStartsInTheRowsFolderWithItsCaptionAndTakesTheCh
 // Settings > Tarvos... in the main window.
 TEST_F(AppSettingsDialog, ShowsTheResolvedFoldersAndKeepsTheStoredTextOfEachRowLeftAsShown)
 {
-    const auto resolve = [](const QString& stored) { return "/resolved/" + QString(stored).remove('\\').remove('.'); };
+    const auto resolve = [](const QString& stored) {
+        return "/resolved/" + QString(stored).remove('\\').remove('.');
+    };
     const struct {
         const char* name;
         std::function<void(TdlgAppSettings&)> edit;
         sAppFolders result;
     } cases[] = {
         {"nothing edited", [](TdlgAppSettings&) {}, stored_},
-        {"one row typed", [](TdlgAppSettings& shown) { shown.findChild<QLineEdit*>("edFilesPNQ")->setText("/srv/pnq"); },
+        {"one row typed",
+         [](TdlgAppSettings& shown) { shown.findChild<QLineEdit*>("edFilesPNQ")->setText("/srv/pnq"); },
          {"\\.\\WTKF", "/srv/pnq", "/data/acd", "\\.\\PRB"}},
         {"typed and typed back",
          [](TdlgAppSettings& shown) {
@@ -213,7 +216,8 @@ TEST_F(AppSettingsDialog, ShowsTheResolvedFoldersAndKeepsTheStoredTextOfEachRowL
              edit->setText(was);
          },
          stored_},
-        {"a row emptied", [](TdlgAppSettings& shown) { shown.findChild<QLineEdit*>("edFilesPRB")->clear(); },
+        {"a row emptied",
+         [](TdlgAppSettings& shown) { shown.findChild<QLineEdit*>("edFilesPRB")->clear(); },
          {"\\.\\WTKF", ".\\PNQ", "/data/acd", ""}},
     };
     for (const auto& c : cases) {
@@ -261,8 +265,8 @@ TEST_F(AppSettingsAction, ShowsTheFoldersInUseAndOkStoresTheEditsAsTypedAndMakes
     const QStringList typed = {"\\Shared\\WTKF", ".\\PNQ", "/data/acd", "probes"};
     WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
         // The folders the file dialogs use, not the stored "\\.\\WTKF".
-        EXPECT_EQ(Edits(shown), (QStringList{documents + "WTKF", documents + "PNQ", documents + "ACD",
-                                             documents + "PRB"}));
+        EXPECT_EQ(Edits(shown),
+                  (QStringList{documents + "WTKF", documents + "PNQ", documents + "ACD", documents + "PRB"}));
         for (int i = 0; i < 4; ++i)
             shown.findChild<QLineEdit*>(kEdits[i])->setText(typed[i]);
         shown.findChild<QPushButton*>("btnOK")->click();
@@ -274,8 +278,9 @@ TEST_F(AppSettingsAction, ShowsTheFoldersInUseAndOkStoresTheEditsAsTypedAndMakes
 
     // Shown again: each as the program resolves it now.
     WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
-        EXPECT_EQ(Edits(shown), (QStringList{QDir::cleanPath(home.Documents()) + "/Shared/WTKF", documents + "PNQ", "/data/acd",
-                                             QDir::cleanPath(home.Path("bin/probes"))}));
+        EXPECT_EQ(Edits(shown),
+                  (QStringList{QDir::cleanPath(home.Documents()) + "/Shared/WTKF", documents + "PNQ",
+                               "/data/acd", QDir::cleanPath(home.Path("bin/probes"))}));
         shown.findChild<QPushButton*>("btnCancel")->click();
     });
     Action(*form, "SettingsProperties")->trigger();
@@ -296,8 +301,8 @@ TEST_F(AppSettingsAction, OkWithTheShownFoldersLeftAsTheyWereKeepsTheStoredTexts
         shown.findChild<QPushButton*>("btnOK")->click();
     });
     Action(*form, "SettingsProperties")->trigger();
-    EXPECT_EQ(Folders(*form), (QStringList{"\\.\\WTKF", "\\.\\WTKF", "\\.\\PNQ", "\\.\\PNQ", "..\\data\\acd\\",
-                                           "..\\data\\acd\\", "\\.\\PRB"}));
+    EXPECT_EQ(Folders(*form), (QStringList{"\\.\\WTKF", "\\.\\WTKF", "\\.\\PNQ", "\\.\\PNQ",
+                                           "..\\data\\acd\\", "..\\data\\acd\\", "\\.\\PRB"}));
     // So the file written on closing holds them as they were.
     form->close();
     Db db(ConfigPath(), Db::eOpen::ReadOnly);

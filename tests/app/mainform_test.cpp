@@ -442,8 +442,8 @@ TEST_F(MainFormTest, StatusBarKeepsTheRightPanelsWidths)
         EXPECT_EQ(panel(i + 1)->width(), widths[i]) << i + 1;
 }
 
-// At the main window's own width (or the test screen's, which is narrower), each right panel shows the longest text it can hold whole: a
-// fifteen-digit IMEI, every SIM PIN state.
+// At the main window's own width (or the test screen's, which is narrower), each right panel shows the
+// longest text it can hold whole: a fifteen-digit IMEI, every SIM PIN state.
 TEST_F(MainFormTest, StatusBarPanelsShowTheirTextsWhole)
 {
     auto form = MakeForm();

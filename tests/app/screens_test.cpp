@@ -44,7 +44,12 @@ namespace {
 
 std::string Text(const QRect& rect)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
 }
 
 // The part of widget that the user sees: its rectangle in global coordinates, cut by every scroll
@@ -67,13 +72,15 @@ void ExpectButtonsReachable(QWidget& window, const QRect& available)
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(&window) || !button->isVisible())
             continue;
-        for (QWidget* parent = button->parentWidget(); parent && parent != &window; parent = parent->parentWidget()) {
+        for (QWidget* parent = button->parentWidget(); parent && parent != &window;
+             parent = parent->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(parent))
                 area->ensureWidgetVisible(button, 0, 0);
         }
         QApplication::processEvents();
         const QRect seen = SeenRect(*button);
-        const std::string name = button->objectName().toStdString() + " \"" + button->text().toStdString() + "\"";
+        const std::string name =
+            button->objectName().toStdString() + " \"" + button->text().toStdString() + "\"";
         EXPECT_EQ(seen, QRect(button->mapToGlobal(QPoint(0, 0)), button->size())) << name << " partly hidden";
         EXPECT_TRUE(available.contains(seen)) << name << " at " << Text(seen);
     }
@@ -145,8 +152,7 @@ protected:
 
     // Shows a new dialog over the main window as the program shows it (modeless here, so that the
     // test goes on) and checks it.
-    template <class Dialog>
-    void ExpectShownOnScreen()
+    template <class Dialog> void ExpectShownOnScreen()
     {
         Dialog dialog(form.get());
         dialog.show();
@@ -235,7 +241,8 @@ TEST_F(OnTheScreen, TheDialogsOfTheMenus)
 
 TEST_F(OnTheScreen, TheSystemsFileAndPrinterDialogs)
 {
-    for (const sFileDialog::eMode mode : {sFileDialog::eMode::Open, sFileDialog::eMode::Save, sFileDialog::eMode::Folder}) {
+    for (const sFileDialog::eMode mode :
+         {sFileDialog::eMode::Open, sFileDialog::eMode::Save, sFileDialog::eMode::Folder}) {
         WhenModal<QDialog>([](QDialog& shown) {
             EXPECT_NE(qobject_cast<QFileDialog*>(&shown), nullptr);
             ExpectOnItsScreen(shown);

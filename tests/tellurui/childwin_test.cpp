@@ -390,7 +390,8 @@ TEST_F(DataWindow, EveryDetailIsShownWholeOnItsRow)
     window->findChild<QPushButton*>(QStringLiteral("btnShowSetup"))->click();
     QCoreApplication::processEvents();
 
-    const QList<TGDELabel*> labels = window->findChild<QFrame*>(QStringLiteral("panSetup"))->findChildren<TGDELabel*>();
+    const QList<TGDELabel*> labels =
+        window->findChild<QFrame*>(QStringLiteral("panSetup"))->findChildren<TGDELabel*>();
     for (const TGDELabel* label : labels) {
         const std::string name = label->objectName().toStdString();
         const QFont font = label->Label() ? label->Label()->Label()->Font() : label->font();
