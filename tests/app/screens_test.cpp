@@ -18,6 +18,8 @@
 
 #include "data/Support.h"
 
+#include "support/TextWhole.h"
+
 #include "MainFormTesting.h"
 #include "ModalDialog.h"
 
@@ -105,8 +107,8 @@ void ExpectControlsWhole(QWidget& window)
     }
 }
 
-// The whole frame of the shown window on the free area of its screen, and each of its buttons on
-// it, on every page of its tabs.
+// The whole frame of the shown window on the free area of its screen, its title shown whole, and
+// each of its buttons on it, on every page of its tabs.
 void ExpectOnItsScreen(QWidget& window)
 {
     SCOPED_TRACE(window.metaObject()->className());
@@ -116,6 +118,7 @@ void ExpectOnItsScreen(QWidget& window)
     const QRect available = window.screen()->availableGeometry();
     EXPECT_TRUE(available.contains(window.frameGeometry()))
         << "frame " << Text(window.frameGeometry()) << " on " << Text(available);
+    ExpectTitleWhole(window);
     const QList<QTabWidget*> tabs = window.findChildren<QTabWidget*>();
     for (QTabWidget* tab : tabs) {
         for (int page = 0; page < tab->count(); ++page) {
