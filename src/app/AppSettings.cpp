@@ -4,6 +4,7 @@
 
 #include "controls/FileDialogs.h"
 #include "controls/ModalResult.h"
+#include "controls/ScreenFit.h"
 #include "data/Localization.h"
 #include "platform/Strings.h"
 
@@ -45,6 +46,7 @@ TdlgAppSettings::TdlgAppSettings(AppLocalization& localization, const QString& p
       programPath_(programPath)
 {
     ui->setupUi(this);
+    KeepOnScreen(*this);
     connect(ui->btnOK, &QPushButton::clicked, this, [this] {
         btnOKClick();
         done(mrOk);
@@ -58,16 +60,31 @@ TdlgAppSettings::TdlgAppSettings(AppLocalization& localization, const QString& p
 
 TdlgAppSettings::~TdlgAppSettings() = default;
 
-std::optional<sAppFolders> TdlgAppSettings::Execute(const sAppFolders& folders)
+std::optional<sAppFolders> TdlgAppSettings::Execute(const sAppFolders& stored, const FolderResolver& resolve)
 {
-    ui->edFilesWTKF->setText(folders.WTKF);
-    ui->edFilesPNQ->setText(folders.PNQ);
-    ui->edFilesACD->setText(folders.ACD);
-    ui->edFilesPRB->setText(folders.PRB);
+    const struct {
+        QLineEdit* edit;
+        const QString& stored;
+    } rows[] = {
+        {ui->edFilesWTKF, stored.WTKF},
+        {ui->edFilesPNQ, stored.PNQ},
+        {ui->edFilesACD, stored.ACD},
+        {ui->edFilesPRB, stored.PRB},
+    };
+    QStringList shown;
+    for (const auto& row : rows) {
+        shown << (resolve ? resolve(row.stored) : row.stored);
+        row.edit->setText(shown.constLast());
+    }
     if (exec() != mrOk)
         return std::nullopt;
-    return sAppFolders{ui->edFilesWTKF->text(), ui->edFilesPNQ->text(), ui->edFilesACD->text(),
-                       ui->edFilesPRB->text()};
+    // A folder shown and left as it was keeps its stored form (".\PNQ" stays relative).
+    QStringList chosen;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const QString text = rows[i].edit->text();
+        chosen << (text == shown[qsizetype(i)] ? rows[i].stored : text);
+    }
+    return sAppFolders{chosen[0], chosen[1], chosen[2], chosen[3]};
 }
 
 void TdlgAppSettings::showEvent(QShowEvent* event)

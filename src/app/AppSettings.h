@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,9 +40,13 @@ public:
     TdlgAppSettings(AppLocalization& localization, const QString& programPath, QWidget* parent = nullptr);
     ~TdlgAppSettings() override;
 
-    // Shows the dialog modally with folders in the edits. After OK the edits' texts, unchecked;
-    // after Cancel nothing (and nothing has changed).
-    std::optional<sAppFolders> Execute(const sAppFolders& folders);
+    // The folder the program really uses for a stored folder text.
+    using FolderResolver = std::function<QString(const QString& stored)>;
+
+    // Shows the dialog modally, each edit showing its stored folder as resolve gives it (none: as
+    // stored). After OK the folders to store: the stored text where the edit still shows what it
+    // showed, else the edit's text, unchecked; after Cancel nothing (and nothing has changed).
+    std::optional<sAppFolders> Execute(const sAppFolders& stored, const FolderResolver& resolve = {});
 
     // Fills the language list and selects the stored choice.
     void FormShow();

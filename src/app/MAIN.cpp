@@ -10,7 +10,6 @@
 #include "controls/FileDialogs.h"
 #include "app/PortComboBox.h"
 #include "app/PortList.h"
-#include "app/ScreenFit.h"
 #include "app/SettingsReport.h"
 #include "app/ToolIcons.h"
 #include "app/about.h"
@@ -23,6 +22,7 @@
 #include "controls/Popupmsg.h"
 #include "controls/ProgramIcon.h"
 #include "controls/ReportTags.h"
+#include "controls/ScreenFit.h"
 #include "controls/ShellOpen.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
@@ -37,6 +37,7 @@
 #include <QShowEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -186,22 +187,80 @@ void TMainForm::BuildToolBar()
     loggerPortAction_->setVisible(false);
 }
 
+namespace {
+
+// The longest of texts in label's font, with the room its frame and margins take.
+int WidthForTexts(const QLabel& label, const QStringList& texts)
+{
+    const QFontMetrics metrics(label.font());
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    const QMargins margins = label.contentsMargins();
+    // A few pixels either side, so that no character touches the frame.
+    const int spare = 4;
+    return widest + margins.left() + margins.right() + 2 * label.margin() + 2 * std::max(0, label.indent()) +
+           2 * spare;
+}
+
+// A right panel of the status bar: its own width where the bar has room, narrower only when the
+// window is too narrow for all of them (on a small screen).
+class TStatusPanel : public QLabel {
+public:
+    TStatusPanel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+    void SetPanelWidth(int width)
+    {
+        width_ = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return QSize(width_, QLabel::sizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+private:
+    int width_ = 0;
+};
+
+// An IMEI of fifteen of the widest digit in font.
+QString WidestImei(const QFont& font)
+{
+    QChar widest = QLatin1Char('0');
+    const QFontMetrics metrics(font);
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    }
+    return QString(15, widest);
+}
+
+} // namespace
+
 void TMainForm::BuildStatusBar()
 {
     struct sPanel {
         QString Text;
         int Width;
         Qt::Alignment Alignment;
+        QStringList Shows; // the texts the panel shows
     };
+    QStringList pinStates;
+    for (const QString& state : SimPinStateText)
+        pinStates << LoadStr(10120) + state;
+    pinStates << LoadStr(10120) + LoadStr(10173);
     const sPanel panels[5] = {
-        {QString(), 350, Qt::AlignCenter},
-        {tr("IMEI:"), 150, Qt::AlignLeft | Qt::AlignVCenter},
-        {tr("SIM Pin: "), 100, Qt::AlignLeft | Qt::AlignVCenter},
-        {tr("Activated: "), 120, Qt::AlignLeft | Qt::AlignVCenter},
-        {tr("Ostra Disconnected"), 200, Qt::AlignCenter},
+        {QString(), 350, Qt::AlignCenter, {}},
+        {tr("IMEI:"),
+         150,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {LoadStr(10059) + WidestImei(ui->StatusBar->font())}},
+        {tr("SIM Pin: "), 100, Qt::AlignLeft | Qt::AlignVCenter, pinStates},
+        {tr("Activated: "),
+         120,
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {LoadStr(10002), LoadStr(10004), LoadStr(10005)}},
+        {tr("Ostra Disconnected"), 200, Qt::AlignCenter, {LoadStr(10074), LoadStr(10075)}},
     };
     for (int i = 0; i < 5; ++i) {
-        auto* label = new QLabel(panels[i].Text, ui->StatusBar);
+        auto* label = new TStatusPanel(panels[i].Text, ui->StatusBar);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setAlignment(panels[i].Alignment);
         label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -211,7 +270,8 @@ void TMainForm::BuildStatusBar()
             label->setMinimumWidth(0);
             ui->StatusBar->addWidget(label, 1);
         } else {
-            label->setFixedWidth(panels[i].Width);
+            // The form's width, or more where the longest text the panel shows needs it.
+            label->SetPanelWidth(std::max(panels[i].Width, WidthForTexts(*label, panels[i].Shows)));
             ui->StatusBar->addPermanentWidget(label);
         }
     }
@@ -403,15 +463,8 @@ void TMainForm::FitOnItsScreen()
     const QScreen* screen = this->screen();
     if (!screen || isMaximized() || isFullScreen())
         return;
-    // Before the first show the window manager has not framed the window yet: a title bar and a
-    // thin border are assumed.
-    QMargins margins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    if (margins.isNull()) {
-        const int border = 4;
-        margins = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
-    }
-    const QRect placed = FitOnScreen(geometry(), margins, screen->availableGeometry(), minimumSizeHint());
+    const QRect placed =
+        FitOnScreen(geometry(), FrameMarginsOf(*this), screen->availableGeometry(), minimumSizeHint());
     if (placed != geometry())
         setGeometry(placed);
 }
@@ -528,8 +581,16 @@ void TMainForm::FileExit1Execute()
 void TMainForm::SettingsPropertiesExecute()
 {
     TdlgAppSettings dialog(appLocalization(), programPath_, this);
+    // The folders shown as the folders the file dialogs really use: absolute paths (a path still
+    // written with backslashes names no folder of this system and is shown as it is).
     const std::optional<sAppFolders> folders =
-        dialog.Execute({Config.WTKFFolder, Config.PNQFolder, Config.ACDFolder, Config.PRBFolder});
+        dialog.Execute({Config.WTKFFolder, Config.PNQFolder, Config.ACDFolder, Config.PRBFolder},
+                       [this](const QString& stored) {
+                           const QString folder = Config.DialogFolder(stored);
+                           if (folder.contains(QLatin1Char('\\')))
+                               return folder;
+                           return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+                       });
     if (!folders)
         return;
     Config.WTKFFolder = Config.LastWTKFFolder = folders->WTKF;
@@ -640,11 +701,8 @@ void TMainForm::PrepareOpenDialog(sFileDialog& dialog, bool useFolder, const QSt
         return;
     }
     // No last-used folder yet (no configuration file was read): the configured folder of the kind.
-    QString start = folder.isEmpty() ? Config.DefaultFolderFor(extension) : folder;
-    // One trailing separator goes; the root folder "/" stays itself.
-    if (start.endsWith(QLatin1Char('\\')) || (start.size() > 1 && start.endsWith(QLatin1Char('/'))))
-        start.chop(1);
-    dialog.InitialDir = UsableStartFolder(ResolvePath(start));
+    const QString start = folder.isEmpty() ? Config.DefaultFolderFor(extension) : folder;
+    dialog.InitialDir = UsableStartFolder(Config.DialogFolder(start));
 }
 
 void TMainForm::ShowDataWindow(std::unique_ptr<TMDIChild> child)

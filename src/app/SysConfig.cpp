@@ -218,6 +218,13 @@ QString sSysConfig::ResolvePath(const QString& folder) const
     return ResolveFolder(folder, ShellFolders(), ProgramBaseName);
 }
 
+QString sSysConfig::DialogFolder(QString folder) const
+{
+    if (folder.endsWith(QLatin1Char('\\')) || (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))))
+        folder.chop(1);
+    return ResolvePath(folder);
+}
+
 void LocateSysConfig(sSysConfig& config, const QString& programPath, const QString& currentDir)
 {
     config.ProgramBaseName = ProgramBaseNameOf(programPath);

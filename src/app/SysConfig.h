@@ -101,6 +101,9 @@ struct sSysConfig {
     sShellFolders ShellFolders() const { return {CommonDocumentsFolder, DocumentsFolder, CommonAppDataFolder, AppDataFolder}; }
     // A stored folder as an absolute one (ResolveFolder against this system's folders).
     QString ResolvePath(const QString& folder) const;
+    // The folder a file dialog starts in for a stored folder: one trailing separator dropped (the
+    // root folder "/" stays itself), then resolved.
+    QString DialogFolder(QString folder) const;
 };
 
 // Fills the program base name (from programPath), the shell folders of this system and the file's

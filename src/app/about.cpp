@@ -7,6 +7,7 @@
 #include "controls/DUVDrawText.h"
 #include "controls/ModalResult.h"
 #include "controls/ProgramIcon.h"
+#include "controls/ScreenFit.h"
 #include "controls/ShellOpen.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ QUrl TAboutBox::MakerAddress()
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutBox>())
 {
     ui->setupUi(this);
+    KeepOnScreen(*this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     ui->ProgramIcon->setPixmap(ProgramIcon().pixmap(48, 48));

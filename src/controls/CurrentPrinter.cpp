@@ -1,5 +1,6 @@
 #include "controls/CurrentPrinter.h"
 
+#include "controls/ScreenFit.h"
 #include "platform/Strings.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ void DeletePrinter()
 bool RunPrintDialog(QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
+    KeepOnScreen(dialog);
     dialog.setWindowTitle(LoadStr(10282));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     return dialog.exec() == QDialog::Accepted;

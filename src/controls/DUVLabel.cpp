@@ -1,6 +1,10 @@
 #include "controls/DUVLabel.h"
 
+#include "controls/DUVDrawLabel.h"
+#include "controls/DUVDrawText.h"
+
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -32,6 +36,13 @@ void TGDELabel::SetCaption(const QString& caption)
 void TGDELabel::SetLabel(TGDEDrawLabel* label)
 {
     label_ = label ? label : GetDefaultLabel();
+}
+
+int TGDELabel::CaptionWidth() const
+{
+    const QFont font = label_ ? label_->Label()->Font() : this->font();
+    const int frame = 4;
+    return QFontMetrics(font).horizontalAdvance(caption_) + 2 * frame;
 }
 
 TGDEDrawLabel* TGDELabel::GetDefaultLabel() const

@@ -30,6 +30,9 @@ public:
     // The label painter named "TGDELabelDefault" of the nearest parent that holds one, else of
     // the application object; none when there is no such painter.
     TGDEDrawLabel* GetDefaultLabel() const;
+    // The width the label needs to show its caption whole: the caption in the font it is painted
+    // with, and room for a frame on either side.
+    int CaptionWidth() const;
 
     TGDEDataSource* DataSource() const { return link_->DataSource(); }
     void SetDataSource(TGDEDataSource* source);

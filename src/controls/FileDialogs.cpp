@@ -1,5 +1,7 @@
 #include "controls/FileDialogs.h"
 
+#include "controls/ScreenFit.h"
+
 #include "controls/Popupmsg.h"
 #include "platform/FileText.h"
 #include "platform/DeviceFolders.h"
@@ -71,6 +73,7 @@ QString RunQtDialog(const sFileDialog& request, QString folder, QString fileName
     // Qt's own dialog, so that its folder view takes the icons above.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
+    KeepOnScreen(dialog);
     switch (request.Mode) {
     case sFileDialog::eMode::Save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);

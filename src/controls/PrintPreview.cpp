@@ -5,6 +5,7 @@
 #include "controls/MetaFilePrinter.h"
 #include "controls/ModalResult.h"
 #include "controls/Preview.h"
+#include "controls/ScreenFit.h"
 #include "platform/Strings.h"
 #include "tellur/CheckedFormat.h"
 
@@ -23,6 +24,7 @@ TdlgPrintPreview::TdlgPrintPreview(QWidget* parent) : QDialog(parent), preview(n
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(preview);
+    KeepOnScreen(*this);
 
     // On this form the Print button closes with 1, Close with 2, and the zoom starts at "Width".
     preview->btnPrint->setText(QStringLiteral("&Print"));

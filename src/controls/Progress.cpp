@@ -1,6 +1,7 @@
 #include "controls/Progress.h"
 
 #include "ui_Progress.h"
+#include "controls/ScreenFit.h"
 
 #include <QHideEvent>
 #include <QShowEvent>
@@ -74,6 +75,7 @@ TdlgProgress::TdlgProgress(QWidget* parent)
     , ticks_(MakeSecondTicks())
 {
     ui_->setupUi(this);
+    KeepOnScreen(*this);
     connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 

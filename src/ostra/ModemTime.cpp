@@ -3,6 +3,8 @@
 #include "ui_ModemTime.h"
 
 #include "controls/ModalResult.h"
+#include "controls/ScreenFit.h"
+#include "controls/TextFit.h"
 #include "data/DateTimeFormat.h"
 
 #include <QTimer>
@@ -44,7 +46,12 @@ TdlgModemTime::TdlgModemTime(QWidget* parent, Clock clock)
       Timer(new QTimer(this))
 {
     ui->setupUi(this);
+    KeepOnScreen(*this);
     ui->dtpNewDate->setDateRange(kFirstDate, kLastDate);
+    // The date beside its drop-down arrow and the whole title shown.
+    FitPickerToText(*ui->dtpNewDate);
+    FitPickerToText(*ui->dtpNewTime);
+    setMinimumWidth(TitleBarWidth(*this));
     Timer->setInterval(1000);
     connect(Timer, &QTimer::timeout, this, &TdlgModemTime::TimerTimer);
     connect(ui->rbSyncPC, &QRadioButton::toggled, this, [this](bool checked) {

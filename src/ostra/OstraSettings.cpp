@@ -8,6 +8,7 @@
 #include "controls/DUVLabel.h"
 #include "controls/ModalResult.h"
 #include "controls/Popupmsg.h"
+#include "controls/ScreenFit.h"
 #include "ostra/PowerProfile.h"
 #include "platform/Strings.h"
 
@@ -35,6 +36,10 @@ TdlgOstraSettings::TdlgOstraSettings(TdlgPowerProfile* powerProfile, QWidget* pa
 {
     ui->setupUi(this);
     SetUpDrawnControls();
+    // The pages and their legend scroll where the screen is lower or narrower than the dialog; the
+    // buttons stay.
+    ScrollWhenShort(*ui->panSettings);
+    KeepOnScreen(*this);
 
     const struct {
         QCheckBox* check;

@@ -4,6 +4,7 @@
 
 #include "controls/ModalResult.h"
 #include "controls/Popupmsg.h"
+#include "controls/ScreenFit.h"
 #include "data/Localization.h"
 #include "platform/Strings.h"
 
@@ -16,6 +17,7 @@ TdlgPowerProfile::TdlgPowerProfile(QWidget* parent)
     , ui(std::make_unique<Ui::TdlgPowerProfile>())
 {
     ui->setupUi(this);
+    KeepOnScreen(*this);
     setFixedSize(size());
 
     // Each edit with the text of its own message.

@@ -13,7 +13,11 @@
 #include "tellurui/MeasurementGrid.h"
 
 #include <QCloseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -123,6 +127,56 @@ void TMDIChild::ShowDetails()
     ui->lblProbeRr->SetCaption(FromCp1252(FormatCertificateRr(probe, tkDisplay)));
     ui->lblProbeThickness->SetCaption(FromCp1252(FormatInitialThickness(probe, tkDisplay)));
     ui->lblProbeNumber->SetCaption(FromCp1252(FormatProbeNumber(probe, tkDisplay)));
+    PlaceDetails();
+}
+
+// The details shown whole: each column of captions or values as wide as the form makes it or as
+// its widest text needs, the columns at the form's distances from each other; the two captions of
+// the initial thickness side by side on its row; the description as wide as the columns above it.
+// Where the details need more room than the form gives, the window becomes wider.
+void TMDIChild::PlaceDetails()
+{
+    TGDELabel* initial = ui->lblProbeInitialCaption;
+    TGDELabel* thickness = ui->lblProbeThicknessCaption;
+    struct sColumn {
+        int formWidth = 0;
+        int width = 0;
+        int left = 0;
+    };
+    std::map<int, sColumn> columns; // by the form's left edge
+    const QList<TGDELabel*> labels = ui->panSetup->findChildren<TGDELabel*>();
+    for (const TGDELabel* label : labels) {
+        if (label == thickness)
+            continue;
+        sColumn& column = columns[label->x()];
+        const int needed = label == initial ? initial->CaptionWidth() - 4 + thickness->CaptionWidth()
+                                            : label->CaptionWidth();
+        column.formWidth = std::max(column.formWidth, label->width());
+        column.width = std::max({column.width, column.formWidth, needed});
+    }
+    int formEnd = 0;
+    int end = 0;
+    for (auto& [formLeft, column] : columns) {
+        // The form's gap before the column stays.
+        column.left = formEnd == 0 ? formLeft : end + formLeft - formEnd;
+        formEnd = formLeft + column.formWidth;
+        end = column.left + column.width;
+    }
+    QPlainTextEdit* description = ui->mmoProbeDescription;
+    const int descriptionLeft = columns[description->x()].left;
+    description->setGeometry(descriptionLeft, description->y(), end - descriptionLeft, description->height());
+    for (TGDELabel* label : labels) {
+        if (label != thickness) {
+            const sColumn& column = columns[label->x()];
+            label->setGeometry(column.left, label->y(), column.width, label->height());
+        }
+    }
+    const QRect row = ui->lblProbeThickness->geometry();
+    // Captions have no frame: the two words a space apart.
+    initial->setGeometry(initial->x(), row.y(), initial->CaptionWidth() - 4, row.height());
+    thickness->setGeometry(initial->geometry().right() + 1, row.y(), thickness->CaptionWidth(), row.height());
+    const int margin = 8;
+    ui->panSetup->setMinimumWidth(end + margin);
 }
 
 void TMDIChild::btnShowSetupClick()

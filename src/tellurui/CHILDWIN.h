@@ -70,6 +70,7 @@ protected:
 
 private:
     void ShowDetails();
+    void PlaceDetails();
     void NotifyClosing();
 
     std::unique_ptr<Ui::TMDIChild> ui;

@@ -6,6 +6,7 @@
 #include "controls/DUVDrawLabel.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
+#include "controls/ScreenFit.h"
 #include "data/QuantityText.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
@@ -124,6 +125,7 @@ TdlgMeasurementCheck::TdlgMeasurementCheck(QWidget* parent)
     DUVDrawLabelGrid->Label()->SetFont(gridFont);
 
     ui->setupUi(this);
+    KeepOnScreen(*this);
     SetUpFormFontAndSize(this);
     formWidth_ = width();
     formGridWidth_ = ui->sgridMeasurements->width();

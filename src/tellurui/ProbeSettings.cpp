@@ -7,6 +7,7 @@
 #include "controls/FileDialogs.h"
 #include "controls/ModalResult.h"
 #include "controls/Popupmsg.h"
+#include "controls/ScreenFit.h"
 #include "data/Localization.h"
 #include "data/ProbeFile.h"
 #include "data/QuantityText.h"
@@ -78,6 +79,7 @@ TdlgProbeSettings::TdlgProbeSettings(QWidget* parent)
     TGDELabelDefault->Label()->SetFont(font());
 
     ui->setupUi(this);
+    KeepOnScreen(*this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const QFontMetrics metrics(TGDELabelDefault->Label()->Font());
     for (TGDELabel* label : findChildren<TGDELabel*>()) {

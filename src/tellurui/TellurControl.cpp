@@ -9,6 +9,7 @@
 #include "controls/HTMLViewer.h"
 #include "controls/PageProducer.h"
 #include "controls/Popupmsg.h"
+#include "controls/ScreenFit.h"
 #include "data/DateTime.h"
 #include "data/LocalTime.h"
 #include "data/Localization.h"
@@ -129,6 +130,8 @@ TdlgTellurControl::TdlgTellurControl(QWidget* parent)
     DUVDrawBoxProbe->SetBorderStyle(TGDEDrawBox::bsLowered);
 
     ui->setupUi(this);
+    ScrollFormWhenShort(*this);
+    KeepOnScreen(*this);
     SetUpFormFontAndSize(this);
     SetUpFormLabels(this, DUVDrawLabelValues);
     ui->boxProbe1->SetBorder(DUVDrawBoxProbe);

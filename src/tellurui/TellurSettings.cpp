@@ -3,6 +3,7 @@
 #include "ui_TellurSettings.h"
 
 #include "controls/ModalResult.h"
+#include "controls/ScreenFit.h"
 #include "platform/Strings.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ TdlgTellurSettings::TdlgTellurSettings(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TdlgTellurSettings>())
 {
     ui->setupUi(this);
+    KeepOnScreen(*this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->cboxHandshake->addItem(LoadStr(10190));
     ui->cboxHandshake->addItem(LoadStr(10191));

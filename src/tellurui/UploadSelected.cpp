@@ -3,6 +3,8 @@
 #include "ui_UploadSelected.h"
 
 #include "controls/ModalResult.h"
+#include "controls/ScreenFit.h"
+#include "controls/TextFit.h"
 #include "data/Localization.h"
 #include "data/LocalTime.h"
 
@@ -35,6 +37,7 @@ TdlgUploadSelected::TdlgUploadSelected(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TdlgUploadSelected>())
 {
     ui->setupUi(this);
+    KeepOnScreen(*this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     defaultTimeFormat_ = ui->dtFromTime->displayFormat();
@@ -123,6 +126,10 @@ void TdlgUploadSelected::SetPickerFormats()
         picker->setDisplayFormat(time.isEmpty() ? defaultTimeFormat_ : time);
     for (QDateTimeEdit* picker : {ui->dtFromDate, ui->dtToDate})
         picker->setDisplayFormat(date);
+    // Every date and time of these formats shown whole.
+    for (QDateTimeEdit* picker :
+         std::initializer_list<QDateTimeEdit*>{ui->dtFromDate, ui->dtToDate, ui->dtFromTime, ui->dtToTime})
+        FitPickerToText(*picker);
 }
 
 // Enables or disables the controls of the range row: the From pickers and mark, the To pickers and

@@ -1,11 +1,13 @@
 // The application settings dialog on its own (language choice, folder rows, Browse) and behind the
 // main window's Settings > Tarvos...
 #include "app/AppSettings.h"
+#include "app/SysConfig.h"
 #include "controls/FileDialogs.h"
 #include "controls/ModalResult.h"
 #include "controls/Popupmsg.h"
 #include "data/Localization.h"
 #include "data/Support.h"
+#include "platform/Db.h"
 #include "platform/LocaleRegistry.h"
 #include "platform/Strings.h"
 
@@ -192,6 +194,48 @@ TEST_F(AppSettingsDialog, BrowseStartsInTheRowsFolderWithItsCaptionAndTakesTheCh
 }
 
 // Settings > Tarvos... in the main window.
+TEST_F(AppSettingsDialog, ShowsTheResolvedFoldersAndKeepsTheStoredTextOfEachRowLeftAsShown)
+{
+    const auto resolve = [](const QString& stored) {
+        return "/resolved/" + QString(stored).remove('\\').remove('.');
+    };
+    const struct {
+        const char* name;
+        std::function<void(TdlgAppSettings&)> edit;
+        sAppFolders result;
+    } cases[] = {
+        {"nothing edited", [](TdlgAppSettings&) {}, stored_},
+        {"one row typed",
+         [](TdlgAppSettings& shown) { shown.findChild<QLineEdit*>("edFilesPNQ")->setText("/srv/pnq"); },
+         {"\\.\\WTKF", "/srv/pnq", "/data/acd", "\\.\\PRB"}},
+        {"typed and typed back",
+         [](TdlgAppSettings& shown) {
+             auto* edit = shown.findChild<QLineEdit*>("edFilesWTKF");
+             const QString was = edit->text();
+             edit->setText("/elsewhere");
+             edit->setText(was);
+         },
+         stored_},
+        {"a row emptied",
+         [](TdlgAppSettings& shown) { shown.findChild<QLineEdit*>("edFilesPRB")->clear(); },
+         {"\\.\\WTKF", ".\\PNQ", "/data/acd", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TdlgAppSettings dialog(*localization_, program_);
+        WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
+            EXPECT_EQ(shown.findChild<QLineEdit*>("edFilesWTKF")->text(), "/resolved/WTKF");
+            EXPECT_EQ(shown.findChild<QLineEdit*>("edFilesPNQ")->text(), "/resolved/PNQ");
+            EXPECT_EQ(shown.findChild<QLineEdit*>("edFilesACD")->text(), "/resolved//data/acd");
+            c.edit(shown);
+            shown.findChild<QPushButton*>("btnOK")->click();
+        });
+        const std::optional<sAppFolders> result = dialog.Execute(stored_, resolve);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(*result, c.result);
+    }
+}
+
 class AppSettingsAction : public MainFormTest {
 protected:
     // Each folder and its last-used folder (probe files have none).
@@ -213,14 +257,16 @@ protected:
     PopupRecorder popups;
 };
 
-TEST_F(AppSettingsAction, OkStoresTheEditsAsTypedAndMakesThemTheLastUsedFolders)
+TEST_F(AppSettingsAction, ShowsTheFoldersInUseAndOkStoresTheEditsAsTypedAndMakesThemTheLastUsedFolders)
 {
     auto form = MakeForm();
     form->Config.LastPNQFolder = "/recent/pnq/";
+    const QString documents = QDir::cleanPath(home.Documents()) + "/Tarvos/";
     const QStringList typed = {"\\Shared\\WTKF", ".\\PNQ", "/data/acd", "probes"};
     WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
-        // The folders as stored, not resolved.
-        EXPECT_EQ(Edits(shown), (QStringList{"\\.\\WTKF", "\\.\\PNQ", "\\.\\ACD", "\\.\\PRB"}));
+        // The folders the file dialogs use, not the stored "\\.\\WTKF".
+        EXPECT_EQ(Edits(shown),
+                  (QStringList{documents + "WTKF", documents + "PNQ", documents + "ACD", documents + "PRB"}));
         for (int i = 0; i < 4; ++i)
             shown.findChild<QLineEdit*>(kEdits[i])->setText(typed[i]);
         shown.findChild<QPushButton*>("btnOK")->click();
@@ -229,6 +275,41 @@ TEST_F(AppSettingsAction, OkStoresTheEditsAsTypedAndMakesThemTheLastUsedFolders)
     EXPECT_EQ(Folders(*form), (QStringList{"\\Shared\\WTKF", "\\Shared\\WTKF", ".\\PNQ", ".\\PNQ", "/data/acd",
                                            "/data/acd", "probes"}));
     EXPECT_TRUE(popups.Requests().empty());
+
+    // Shown again: each as the program resolves it now.
+    WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
+        EXPECT_EQ(Edits(shown),
+                  (QStringList{QDir::cleanPath(home.Documents()) + "/Shared/WTKF", documents + "PNQ",
+                               "/data/acd", QDir::cleanPath(home.Path("bin/probes"))}));
+        shown.findChild<QPushButton*>("btnCancel")->click();
+    });
+    Action(*form, "SettingsProperties")->trigger();
+}
+
+TEST_F(AppSettingsAction, OkWithTheShownFoldersLeftAsTheyWereKeepsTheStoredTexts)
+{
+    auto form = MakeForm();
+    form->Config.ACDFolder = "..\\data\\acd\\";
+    const QString chosen = QDir::cleanPath(home.Documents()) + "/Tarvos/PNQ";
+    QDir().mkpath(chosen);
+    FileDialogRecorder dialogs({chosen});
+    WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
+        EXPECT_EQ(Edits(shown)[2], QDir::cleanPath(home.Documents()) + "/data/acd");
+        // Browsing to the folder already shown changes nothing either.
+        shown.findChild<QPushButton*>("btnBrowsePNQ")->click();
+        EXPECT_EQ(Edits(shown)[1], chosen);
+        shown.findChild<QPushButton*>("btnOK")->click();
+    });
+    Action(*form, "SettingsProperties")->trigger();
+    EXPECT_EQ(Folders(*form), (QStringList{"\\.\\WTKF", "\\.\\WTKF", "\\.\\PNQ", "\\.\\PNQ",
+                                           "..\\data\\acd\\", "..\\data\\acd\\", "\\.\\PRB"}));
+    // So the file written on closing holds them as they were.
+    form->close();
+    Db db(ConfigPath(), Db::eOpen::ReadOnly);
+    const std::optional<sSysPaths> paths = ReadSysPaths(db);
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(paths->WTKFFiles, "\\.\\WTKF");
+    EXPECT_EQ(paths->ACDFiles, "..\\data\\acd\\");
 }
 
 TEST_F(AppSettingsAction, CancelAfterBrowsingChangesNoFolder)

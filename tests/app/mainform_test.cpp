@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -427,13 +428,50 @@ TEST_F(MainFormTest, StatusBarKeepsTheRightPanelsWidths)
     EXPECT_EQ(form->StatusText(4), "Ostra Disconnected");
     auto panel = [&](int i) { return form->findChild<QLabel*>(QString("StatusPanel%1").arg(i)); };
     const int narrow = panel(0)->width();
+    // The form's widths, or wider where a text the panel shows needs it.
+    const int formWidths[] = {150, 100, 120, 200};
+    int widths[4];
+    for (int i = 0; i < 4; ++i) {
+        widths[i] = panel(i + 1)->width();
+        EXPECT_GE(widths[i], formWidths[i]) << i + 1;
+    }
     form->resize(form->width() + 200, form->height());
     QApplication::sendPostedEvents();
     EXPECT_GT(panel(0)->width(), narrow);
-    EXPECT_EQ(panel(1)->width(), 150);
-    EXPECT_EQ(panel(2)->width(), 100);
-    EXPECT_EQ(panel(3)->width(), 120);
-    EXPECT_EQ(panel(4)->width(), 200);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(panel(i + 1)->width(), widths[i]) << i + 1;
+}
+
+// At the main window's own width (or the test screen's, which is narrower), each right panel shows the
+// longest text it can hold whole: a fifteen-digit IMEI, every SIM PIN state.
+TEST_F(MainFormTest, StatusBarPanelsShowTheirTextsWhole)
+{
+    auto form = MakeForm();
+    form->show();
+    QApplication::processEvents();
+    QStringList pins = {"UNKNOWN ERROR"};
+    for (const QString& state : SimPinStateText)
+        pins << state;
+    const struct {
+        int panel;
+        QStringList texts;
+    } cases[] = {
+        {1, {"IMEI: 356938035643809", "IMEI: 999999999999999", "IMEI: 000000000000000"}},
+        {2, pins},
+        {3, {"Activated: NO", "Activated: Yes"}},
+        {4, {"Ostra Connected", "Ostra Disconnected"}},
+    };
+    for (const auto& c : cases) {
+        for (QString text : c.texts) {
+            if (c.panel == 2)
+                text = "SIM Pin: " + text;
+            form->SetStatusText(c.panel, text);
+            const auto* label = form->findChild<QLabel*>(QString("StatusPanel%1").arg(c.panel));
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(text), label->contentsRect().width())
+                << text.toStdString();
+            EXPECT_LE(label->mapTo(form.get(), QPoint(label->width(), 0)).x(), form->width());
+        }
+    }
 }
 
 TEST_F(MainFormTest, MenusInOrderWithoutAmbiguousKeys)

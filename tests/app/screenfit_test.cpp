@@ -1,6 +1,6 @@
 // The main window on its screen: whatever the screen's size and scale, all of the window, title bar
 // included, is on it.
-#include "app/ScreenFit.h"
+#include "controls/ScreenFit.h"
 
 #include "MainFormTesting.h"
 

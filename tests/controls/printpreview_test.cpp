@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -288,6 +289,25 @@ TEST_F(PrintPreviewDialog, CloseBoxEndsWithoutPrintingAndAMissingReportHasNoPage
                   dialog.reject();
               }),
               mrCancel);
+}
+
+TEST_F(PrintPreviewDialog, EscapeClosesWithoutPrintingWhereverTheFocusIs)
+{
+    viewer.LoadFromString(NumberedReport(200));
+    dialog.Viewer = &viewer;
+    for (const char* focus : {"", "cboxZoom", "sboxView", "btnNext"}) {
+        SCOPED_TRACE(focus);
+        EXPECT_EQ(Run([&] {
+                      if (*focus)
+                          dialog.preview->findChild<QWidget*>(focus)->setFocus();
+                      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+                      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                      QApplication::sendEvent(target, &escape);
+                      if (dialog.isVisible())
+                          dialog.done(0);
+                  }),
+                  mrCancel);
+    }
 }
 
 } // namespace

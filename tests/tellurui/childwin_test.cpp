@@ -2,6 +2,8 @@
 // its close question.
 #include "DataWindowTesting.h"
 
+#include "controls/DUVDrawLabel.h"
+#include "controls/DUVDrawText.h"
 #include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "data/QuantityText.h"
@@ -374,6 +376,43 @@ TEST_F(DataWindow, NoValueTitleOrUnitIsClipped)
     }
     EXPECT_EQ(Cell(*window, 2, 5), QStringLiteral("100.000"));
     EXPECT_TRUE(titles->headerData(4, Qt::Horizontal).toString().endsWith(QStringLiteral("m\u00b2")));
+}
+
+// The details as the issue found them: the firmware text cut on both sides, "Initial Thickness"
+// reaching into the next row. Each text lies whole inside its frame, no two details overlap, and the
+// window is as wide as its details.
+TEST_F(DataWindow, EveryDetailIsShownWholeOnItsRow)
+{
+    auto data = DataSet(1);
+    data->Logger.Firmware = "TELLUR_SW VER 2 15 2023-11-02 REV B";
+    data->Probe.ProbeType = "ER 40 mil cylindrical";
+    TMDIChild* window = Show(std::move(data));
+    window->findChild<QPushButton*>(QStringLiteral("btnShowSetup"))->click();
+    QCoreApplication::processEvents();
+
+    const QList<TGDELabel*> labels =
+        window->findChild<QFrame*>(QStringLiteral("panSetup"))->findChildren<TGDELabel*>();
+    for (const TGDELabel* label : labels) {
+        const std::string name = label->objectName().toStdString();
+        const QFont font = label->Label() ? label->Label()->Label()->Font() : label->font();
+        // Inside a frame of two pixels on either side.
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(label->Text()), label->width() - 4) << name;
+        const QRect place(label->mapTo(window, QPoint(0, 0)), label->size());
+        EXPECT_LE(place.right(), window->width()) << name;
+        for (const TGDELabel* other : labels) {
+            if (other != label && other->parentWidget() == label->parentWidget()) {
+                EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                    << name << " over " << other->objectName().toStdString();
+            }
+        }
+    }
+    // "Initial Thickness" on the row of its value.
+    const auto* value = window->findChild<TGDELabel*>(QStringLiteral("lblProbeThickness"));
+    for (const char* caption : {"lblProbeInitialCaption", "lblProbeThicknessCaption"}) {
+        const auto* label = window->findChild<TGDELabel*>(QString::fromLatin1(caption));
+        EXPECT_EQ(label->y(), value->y()) << caption;
+        EXPECT_EQ(label->height(), value->height()) << caption;
+    }
 }
 
 TEST_F(DataWindow, WindowWithoutDataSetShowsOnlyTheTitles)

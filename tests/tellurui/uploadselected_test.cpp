@@ -5,6 +5,9 @@
 #include "data/Support.h"
 #include "tellurui/UploadSelected.h"
 
+#include "support/TextWhole.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -264,6 +267,24 @@ TEST(UploadSelectionFormat, PickersFollowTheLanguageInUse)
                           PickerTimeFormat(format.LongTimeFormat, format.TimeSeparator));
                 dialog.reject();
             });
+    }
+}
+
+// "12/12/26" and the other dates and times of the English (United States) formats shown whole.
+TEST_F(UploadSelection, PickersShowTheirDatesAndTimesWhole)
+{
+    for (const QDate date : {QDate(2026, 12, 12), QDate(2026, 12, 28), QDate(2026, 1, 1)}) {
+        SCOPED_TRACE(date.toString().toStdString());
+        Choose(kNewFirmware, [&] {
+            for (const char* name : {"dtFromDate", "dtToDate"})
+                Picker(name)->setDate(date);
+            for (const char* name : {"dtFromTime", "dtToTime"})
+                Picker(name)->setTime(QTime(12, 58));
+            QApplication::processEvents();
+            EXPECT_EQ(Picker("dtFromDate")->text().size(), date == QDate(2026, 1, 1) ? 6 : 8);
+            for (const char* name : {"dtFromDate", "dtFromTime", "dtToDate", "dtToTime"})
+                ExpectPickerTextWhole(*Picker(name));
+        });
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include "controls/ModalResult.h"
 
+#include "support/TextWhole.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QRadioButton>
@@ -114,6 +117,17 @@ TEST_F(ModemTimeDialog, OnlyDatesWithATwoDigitYearOfThisCentury)
     EXPECT_EQ(ui.dtpNewDate->date(), QDate(2099, 12, 31));
     dialog.reject();
     EXPECT_EQ(dialog.result(), mrCancel);
+}
+
+// The title and the date and time shown whole, the date beside its drop-down arrow.
+TEST_F(ModemTimeDialog, TitleDateAndTimeAreShownWhole)
+{
+    pc = EncodeDateTime(2026, 12, 28, 23, 58, 58);
+    dialog.show();
+    QApplication::processEvents();
+    ExpectTitleWhole(dialog);
+    ExpectPickerTextWhole(*ui.dtpNewDate);
+    ExpectPickerTextWhole(*ui.dtpNewTime);
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#include "controls/TextFit.h"
+
+#include <QDateTimeEdit>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
+
+#include <algorithm>
+
+int PickerTextWidth(const QDateTimeEdit& picker)
+{
+    const QFontMetrics metrics(picker.font());
+    const QString format = picker.displayFormat();
+    int text = 0;
+    // Every month and weekday, a morning and an evening time, two-digit days and hours.
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 22; day <= 28; ++day) {
+            for (const QTime time : {QTime(11, 58, 58), QTime(23, 58, 58)}) {
+                const QString shown =
+                    picker.locale().toString(QDateTime(QDate(2088, month, day), time), format);
+                text = std::max(text, metrics.horizontalAdvance(shown));
+            }
+        }
+    }
+    // The line edit's own margins and its cursor.
+    const int lineEditMargins = 2 * 2 + 2;
+    const QSize contents(text + lineEditMargins, metrics.height());
+    QSize needed;
+    if (picker.calendarPopup()) {
+        QStyleOptionComboBox option;
+        option.initFrom(&picker);
+        option.editable = true;
+        option.frame = picker.hasFrame();
+        option.subControls = QStyle::SC_All;
+        needed = picker.style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, &picker);
+    } else {
+        QStyleOptionSpinBox option;
+        option.initFrom(&picker);
+        option.frame = picker.hasFrame();
+        option.buttonSymbols = picker.buttonSymbols();
+        option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                             QStyle::SC_SpinBoxDown;
+        needed = picker.style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, &picker);
+    }
+    return std::max(needed.width(), picker.sizeHint().width());
+}
+
+void FitPickerToText(QDateTimeEdit& picker)
+{
+    picker.setMinimumWidth(PickerTextWidth(picker));
+}
+
+int TitleBarWidth(const QWidget& window)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(window.windowTitle());
+    const int button = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight), 20);
+    const int padding = 2 * 8;
+    return text + 6 * button + padding;
+}
