@@ -8,12 +8,15 @@
 #include "tellurui/CHILDWIN.h"
 #include "platform/FileText.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -22,8 +25,9 @@ const char kTitleTimeFormat[] = "%Y-%m-%d-%H%M";
 
 // Runs work on a thread of its own and returns when it is done. Meanwhile the user-interface thread
 // goes on painting and running timers and posted calls, but takes no user input, so that no window
-// is left unpainted while a large file is read.
-void RunWhileWindowsPaint(const std::function<void()>& work)
+// is left unpainted while a large file is read. Work that lasts longer than delayMs shows a window
+// with text that says what goes on.
+void RunWhileWindowsPaint(const std::function<void()>& work, const QString& text, int delayMs)
 {
     std::atomic<bool> done{false};
     QEventLoop loop;
@@ -33,6 +37,11 @@ void RunWhileWindowsPaint(const std::function<void()>& work)
         if (done.load())
             loop.quit();
     });
+    QProgressDialog progress(text, QString(), 0, 0, QApplication::activeWindow());
+    progress.setWindowTitle(LoadStr(10296));
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(std::numeric_limits<int>::max());
+    QTimer::singleShot(delayMs, &progress, &QProgressDialog::show);
     std::thread worker([&] {
         work();
         done.store(true);
@@ -103,7 +112,8 @@ void coDataWindows::OpenPNQFile(const QString& fileName)
     coTellurPNQFile file;
     int result = pnqReadFailure;
     const QByteArray path = fileName.toUtf8();
-    RunWhileWindowsPaint([&] { result = file.Parse(path.constData()); });
+    RunWhileWindowsPaint([&] { result = file.Parse(path.constData()); }, TextWithFileName(10295, fileName),
+                         ProgressDelayMs);
     switch (result) {
     case pnqRead:
         break;
@@ -132,7 +142,8 @@ void coDataWindows::OpenACDFile(const QString& fileName)
     auto data = std::make_unique<coTellurACDFile>();
     bool read = false;
     const QByteArray path = fileName.toUtf8();
-    RunWhileWindowsPaint([&] { read = data->Read(path.constData()); });
+    RunWhileWindowsPaint([&] { read = data->Read(path.constData()); }, TextWithFileName(10295, fileName),
+                         ProgressDelayMs);
     if (!read) {
         PopupError(TextWithFileName(10015, fileName));
         return;
