@@ -3,7 +3,7 @@
 // the action to the fifth window's painted grid, and the longest stall of the main window's event
 // loop meanwhile (a timer that should fire every millisecond). Then, with the column widths of all
 // five still being found, the time until they are all found and the longest stall meanwhile;
-// scrolling the fifth grid to its end; closing all five.
+// scrolling the fifth grid to its end; closing the five one after another.
 //
 // Argument 0: the four windows are opened one right after another, as fast as they paint, so their
 // column widths are still being found when the fifth opens; 1: the fifth opens only after the four
@@ -97,7 +97,6 @@ public:
             return window && window->ColumnWidthScan() && window->ColumnWidthScan()->Finished();
         });
     }
-    void CloseAll() { area_->closeAllSubWindows(); }
 
     std::vector<QPointer<TMDIChild>> Windows;
     std::vector<QPointer<coPaintCounter>> Painted;
@@ -163,13 +162,13 @@ void BM_FifthWindow(benchmark::State& state)
         RunEventsUntil([&] { return host.Painted.back()->Paints > paints; }, kTimeoutMs);
         state.counters["scroll_stall_ms"] = monitor.LongestMs();
 
+        // Closed one after another, as the user closes them.
         monitor.Reset();
         clock.restart();
-        QTimer::singleShot(0, [&host] { host.CloseAll(); });
-        RunEventsUntil([&] {
-            return std::none_of(host.Windows.begin(), host.Windows.end(),
-                                [](const QPointer<TMDIChild>& window) { return !window.isNull(); });
-        }, kTimeoutMs);
+        for (const QPointer<TMDIChild>& window : host.Windows) {
+            QTimer::singleShot(0, window, [window] { window->parentWidget()->close(); });
+            RunEventsUntil([&window] { return window.isNull(); }, kTimeoutMs);
+        }
         state.counters["close_s"] = clock.nsecsElapsed() / 1e9;
         state.counters["close_stall_ms"] = monitor.LongestMs();
     }

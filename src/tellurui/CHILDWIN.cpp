@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QThreadPool>
 
 namespace {
 
@@ -68,7 +69,17 @@ TMDIChild::TMDIChild(QWidget* owner, TChildClosingEvent onChildClosing, std::uni
         ClearWeakSupplyReadings(*Data);
 }
 
-TMDIChild::~TMDIChild() = default;
+TMDIChild::~TMDIChild()
+{
+    // Handing back the memory of a large data set takes a while: it is freed on a thread of the
+    // pool, after the grid, its width scan and the model, which read it, are gone.
+    if (!Data)
+        return;
+    delete ui->sgridMeasurements;
+    delete model_;
+    std::shared_ptr<coTellurACDFile> data(std::move(Data));
+    QThreadPool::globalInstance()->start([data]() mutable { data.reset(); });
+}
 
 TMeasurementGrid* TMDIChild::Grid() const
 {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -37,11 +38,14 @@ void RunWhileWindowsPaint(const std::function<void()>& work, const QString& text
         if (done.load())
             loop.quit();
     });
-    QProgressDialog progress(text, QString(), 0, 0, QApplication::activeWindow());
-    progress.setWindowTitle(LoadStr(10296));
-    progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(std::numeric_limits<int>::max());
-    QTimer::singleShot(delayMs, &progress, &QProgressDialog::show);
+    std::unique_ptr<QProgressDialog> progress;
+    QTimer::singleShot(delayMs, &loop, [&] {
+        progress = std::make_unique<QProgressDialog>(text, QString(), 0, 0, QApplication::activeWindow());
+        progress->setWindowTitle(LoadStr(10296));
+        progress->setCancelButton(nullptr);
+        progress->setMinimumDuration(std::numeric_limits<int>::max());
+        progress->show();
+    });
     std::thread worker([&] {
         work();
         done.store(true);
