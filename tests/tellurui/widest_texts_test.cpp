@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 
 #include <array>
@@ -194,6 +196,30 @@ TEST_F(WidestTexts, VariedReadingsGiveTheWidthsOfEveryText)
         const auto data = VariedData(2500, test.Start, test.Step, static_cast<unsigned>(test.Start + test.Lcid));
         ExpectSameWidths(*data, font);
     }
+}
+
+// A font whose digits are not of one width, where the machine has one: the time texts are then
+// measured one by one, and the value texts' shapes take the widths of their first texts.
+TEST_F(WidestTexts, DigitsOfManyWidthsGiveTheWidthsOfEveryText)
+{
+    QFont uneven;
+    bool found = false;
+    for (const QString& family : QFontDatabase::families()) {
+        const QFont font(family, 11);
+        const QFontMetricsF metrics(font);
+        if (QFontInfo(font).family() == family &&
+            metrics.horizontalAdvance(QLatin1Char('1')) != metrics.horizontalAdvance(QLatin1Char('0'))) {
+            uneven = font;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        GTEST_SKIP() << "no font with digits of several widths";
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedAppLocalization localization(1033);
+    const auto data = VariedData(2500, UtcTime(2014, 3, 28, 0, 0), 600, 3);
+    ExpectSameWidths(*data, uneven);
 }
 
 // Rare texts: one value a hair above a rounding step among many a hair below it, one large value
