@@ -78,7 +78,9 @@ TMDIChild::~TMDIChild()
     delete ui->sgridMeasurements;
     delete model_;
     std::shared_ptr<coTellurACDFile> data(std::move(Data));
-    QThreadPool::globalInstance()->start([data]() mutable { data.reset(); });
+    // Past the end of the program's pool the data set goes here.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->start([data]() mutable { data.reset(); });
 }
 
 TMeasurementGrid* TMDIChild::Grid() const
