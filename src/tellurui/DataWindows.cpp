@@ -131,10 +131,15 @@ void coDataWindows::OpenPNQFile(const QString& fileName)
         PopupError(TextWithFileName(10087, fileName));
         return;
     }
+    bool first = true;
     for (std::unique_ptr<coTellurACDFile>& slot : file.DataSets) {
         std::unique_ptr<coTellurACDFile> data = std::move(slot);
         if (!data)
             continue;
+        // Making a window of a large data set takes a moment; the windows paint in between.
+        if (!first)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        first = false;
         const QString title = DataWindowTitle(*data);
         CreateDataWindow(title, std::move(data));
         host_.EnableSaveACDAs(true);

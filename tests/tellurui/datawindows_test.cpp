@@ -162,6 +162,21 @@ TEST_F(DataWindows, FilesAreReadWhileTheWindowsGoOnPainting)
     }
 }
 
+// The second window of a PNQ file comes after the event loop has run once more, so that the first
+// paints meanwhile.
+TEST_F(DataWindows, ThePnqFilesWindowsComeOneEventTurnApart)
+{
+    std::size_t windowsWhenTimerRan = 99;
+    QObject context;
+    host_.OnShow = [&] {
+        if (host_.Windows().size() == 1)
+            QTimer::singleShot(0, &context, [&] { windowsWhenTimerRan = host_.Windows().size(); });
+    };
+    windows_.OpenPNQFile(Fixture(kSample));
+    EXPECT_EQ(host_.Windows().size(), 2u);
+    EXPECT_EQ(windowsWhenTimerRan, 1u);
+}
+
 // Records the texts of the progress windows that show.
 class ProgressWindowRecorder : public QObject {
 public:
