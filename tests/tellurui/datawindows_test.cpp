@@ -183,6 +183,7 @@ public:
     ProgressWindowRecorder() { QCoreApplication::instance()->installEventFilter(this); }
     std::vector<QString> Texts;
     std::vector<QString> Titles;
+    std::vector<int> Maximums;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -191,13 +192,15 @@ protected:
             if (auto* progress = qobject_cast<QProgressDialog*>(watched)) {
                 Texts.push_back(progress->labelText());
                 Titles.push_back(progress->windowTitle());
+                Maximums.push_back(progress->maximum());
             }
         }
         return false;
     }
 };
 
-// A read that lasts longer than the delay (none here) shows which file is read, until it ends.
+// A read that lasts longer than the delay (none here) shows which file is read and how far it has
+// come (a bar with a maximum, not a busy one), until it ends.
 TEST_F(DataWindows, ALongReadShowsWhichFileIsRead)
 {
     windows_.ProgressDelayMs = 0;
@@ -216,6 +219,7 @@ TEST_F(DataWindows, ALongReadShowsWhichFileIsRead)
         ASSERT_EQ(recorder.Texts.size(), 1u);
         EXPECT_EQ(recorder.Texts[0], QStringLiteral("Reading ") + c.path);
         EXPECT_EQ(recorder.Titles[0], LoadStr(10296));
+        EXPECT_GT(recorder.Maximums[0], 0);
         for (QWidget* widget : QApplication::topLevelWidgets())
             EXPECT_FALSE(qobject_cast<QProgressDialog*>(widget) && widget->isVisible());
     }
