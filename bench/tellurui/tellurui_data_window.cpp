@@ -2,10 +2,9 @@
 // from the File menu's action (the command line's open is the same) up to the first painted grid and
 // on to a grid scrolled to its last reading, and the scan that sets the widths of the columns
 // afterwards. Runs on Qt's offscreen platform.
-#include "data/Localization.h"
+#include "DataWindowBench.h"
+
 #include "data/Logger.h"
-#include "platform/Languages.h"
-#include "platform/LocaleRegistry.h"
 #include "tellurui/CHILDWIN.h"
 #include "tellurui/DataWindows.h"
 #include "tellurui/MeasurementGrid.h"
@@ -13,24 +12,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEvent>
 #include <QPointer>
-#include <QTemporaryDir>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
 
-int ReadingCount()
-{
-    const char* text = std::getenv("TARVOS_BENCH_READINGS");
-    const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 1000000;
-}
-
-const int kReadings = ReadingCount();
+const int kReadings = BenchReadingCount();
 
 // A main window stand-in: shows each data window as a window of its own.
 class BenchHost : public ciDataWindowHost {
@@ -48,53 +37,9 @@ public:
     QPointer<TMDIChild> Window;
 };
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
-};
-
-// The generated file: the readings of a fixture (normal, weak supply, overloads, faults, no value,
-// no time) over and over, one every ten minutes.
-class AcdFile {
-public:
-    AcdFile()
-    {
-        coTellurACDFile sample;
-        coTellurACDFile data;
-        if (!sample.Read(TARVOS_FIXTURES "/acd/mixed-readings.acd") || sample.Measurements.empty())
-            return;
-        data.Logger = sample.Logger;
-        data.Probe = sample.Probe;
-        for (int k = 0; k < kReadings; ++k) {
-            const std::size_t from = static_cast<std::size_t>(k) % sample.Measurements.size();
-            rsMeasurementInfo info = sample.MeasurementInfos[from];
-            info.Time = 1236211200 + 600 * static_cast<std::time_t>(k);
-            data.Append(sample.Measurements[from], info);
-        }
-        Path = folder_.filePath(QStringLiteral("readings.acd"));
-        if (!data.Write(Path.toUtf8().constData()))
-            Path.clear();
-    }
-
-    QString Path;
-
-private:
-    QTemporaryDir folder_;
-};
-
-const AcdFile& TheFile()
+const coBenchAcdFile& TheFile()
 {
-    static const AcdFile file;
-    return file;
+    return BenchAcdFile();
 }
 
 // Runs action, then the event loop until the grid of the host's window has been painted.
@@ -102,13 +47,13 @@ bool PaintedAfter(BenchHost& host, const std::function<void()>& action)
 {
     if (!host.Window)
         return false;
-    PaintCounter counter;
-    host.Window->Grid()->viewport()->installEventFilter(&counter);
+    QPointer<coPaintCounter> counter = new coPaintCounter(host.Window->Grid()->viewport());
     action();
-    for (int round = 0; round < 10000 && counter.Paints == 0; ++round)
+    for (int round = 0; round < 10000 && counter->Paints == 0; ++round)
         QApplication::processEvents();
-    host.Window->Grid()->viewport()->removeEventFilter(&counter);
-    return counter.Paints > 0 && host.Window->Grid()->model()->rowCount() == kReadings;
+    const bool painted = counter->Paints > 0 && host.Window->Grid()->model()->rowCount() == kReadings;
+    delete counter.data();
+    return painted;
 }
 
 bool WaitUntilPainted(BenchHost& host)
@@ -198,14 +143,5 @@ BENCHMARK(BM_ColumnWidthsOfAllReadings)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    MemoryLocaleRegistry registry;
-    InitAppLocalization(std::make_unique<AppLocalization>(SystemLanguages(), &registry,
-                                                          QStringLiteral("/nonexistent/tarvos/Tarvos"), 1033));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ExitAppLocalization();
-    return 0;
+    return RunDataWindowBenchmarks(argc, argv);
 }

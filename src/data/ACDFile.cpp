@@ -386,11 +386,12 @@ bool coTellurACDFile::Write(const char* fileName) const
     return file.Commit();
 }
 
-bool coTellurACDFile::Read(const char* fileName, unsigned threads)
+bool coTellurACDFile::Read(const char* fileName, unsigned threads, std::atomic<std::uint64_t>* bytesRead)
 {
     coInFile file(fileName);
     if (!file.IsOpen())
         return false;
+    file.CountReadBytes(bytesRead);
     std::string_view line;
     bool ok = file.ReadLine(line); // the header line: any text will do
     ok = file.ReadLine(line) && ok;

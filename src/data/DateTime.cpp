@@ -76,3 +76,15 @@ TDateTime TimeTToDateTime(std::time_t t)
     return EncodeDateTime(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour,
                           local->tm_min, local->tm_sec);
 }
+
+sDateTimeFields FieldsOfTm(const std::tm& t)
+{
+    sDateTimeFields fields;
+    fields.Year = t.tm_year + 1900;
+    fields.Month = t.tm_mon + 1;
+    fields.Day = t.tm_mday;
+    fields.Hour = t.tm_hour;
+    fields.Minute = t.tm_min;
+    fields.Second = t.tm_sec;
+    return fields;
+}

@@ -17,6 +17,9 @@ struct sDateTimeFields {
     int Millisecond = 0;
 };
 
+// The fields of a broken-down time (milliseconds 0).
+sDateTimeFields FieldsOfTm(const std::tm& t);
+
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm); a day beyond the
 // month's last counts on into the next month.
 constexpr long long DaysFromCivil(long long y, unsigned m, unsigned d)

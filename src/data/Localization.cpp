@@ -177,16 +177,29 @@ QString AppLocalization::FloatToFixedText(double value, int precision, int digit
     return QString::fromLatin1(FixedText(value, precision, digits, fixedFormat_.DecimalSeparator.toLatin1()));
 }
 
-QString AppLocalization::DateAndTimeText(const sDateTimeFields& fields, bool withSeconds) const
+QString AppLocalization::DateText(const sDateTimeFields& fields) const
 {
     const QDate date(fields.Year, fields.Month, fields.Day);
+    if (!date.isValid())
+        return {};
+    const QLocale locale = ActiveLocale();
+    return locale.toString(date, sFormatSettings::Of(locale).ShortDateFormat);
+}
+
+QString AppLocalization::TimeOfDayText(const sDateTimeFields& fields, bool withSeconds) const
+{
     const QTime time(fields.Hour, fields.Minute, fields.Second, fields.Millisecond);
-    if (!date.isValid() || !time.isValid())
+    if (!time.isValid())
         return {};
     const QLocale locale = ActiveLocale();
     const sFormatSettings format = sFormatSettings::Of(locale);
-    const QString dateText = locale.toString(date, format.ShortDateFormat);
-    const QString timeText = locale.toString(time, withSeconds ? format.LongTimeFormat : format.ShortTimeFormat);
+    return locale.toString(time, withSeconds ? format.LongTimeFormat : format.ShortTimeFormat);
+}
+
+QString AppLocalization::DateAndTimeText(const sDateTimeFields& fields, bool withSeconds) const
+{
+    const QString dateText = DateText(fields);
+    const QString timeText = TimeOfDayText(fields, withSeconds);
     if (dateText.isEmpty() || timeText.isEmpty())
         return {};
     return dateText + QLatin1Char(' ') + timeText;
@@ -197,14 +210,7 @@ QString AppLocalization::TimeToText(std::time_t t, bool withSeconds) const
     const std::optional<std::tm> local = LocalTime(t);
     if (!local)
         return {};
-    sDateTimeFields fields;
-    fields.Year = local->tm_year + 1900;
-    fields.Month = local->tm_mon + 1;
-    fields.Day = local->tm_mday;
-    fields.Hour = local->tm_hour;
-    fields.Minute = local->tm_min;
-    fields.Second = local->tm_sec;
-    return DateAndTimeText(fields, withSeconds);
+    return DateAndTimeText(FieldsOfTm(*local), withSeconds);
 }
 
 QString AppLocalization::DateTimeToText(TDateTime t, bool withSeconds) const

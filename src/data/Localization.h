@@ -53,6 +53,11 @@ public:
     QString TimeToText(std::time_t t, bool withSeconds) const;
     // The same for a date-time (no local-time conversion); empty for no date-time.
     QString DateTimeToText(TDateTime t, bool withSeconds) const;
+    // The two halves of those texts: the short date of fields' day and the time of fields' time of
+    // day, each empty when it does not exist. The whole text is the two with a blank between, or
+    // empty when either is empty.
+    QString DateText(const sDateTimeFields& fields) const;
+    QString TimeOfDayText(const sDateTimeFields& fields, bool withSeconds) const;
 
     // The number a user typed: [blanks] [sign] digits [separator digits] [exponent] [blanks], with
     // the active (start-up) decimal separator; no value (NotANumber) for anything else, also for a

@@ -8,6 +8,7 @@
 
 #include "data/ReadingList.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <ctime>
@@ -101,8 +102,8 @@ public:
     // The ACD file of this data set.
     bool Write(const char* fileName) const;
     // A large file is read on `threads` threads (0: as many as the machine runs at once), with the
-    // same results as on one.
-    bool Read(const char* fileName, unsigned threads = 0);
+    // same results as on one. bytesRead, if given, counts the bytes read meanwhile.
+    bool Read(const char* fileName, unsigned threads = 0, std::atomic<std::uint64_t>* bytesRead = nullptr);
     static std::string HeaderLine();
     std::string DetailCells(unsigned row) const;
     static bool SkipPast(std::string_view text, std::string& line);

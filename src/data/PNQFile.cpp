@@ -70,6 +70,7 @@ int coTellurPNQFile::Parse(const char* fileName)
     coInFile file(fileName);
     if (!file.IsOpen())
         return pnqReadFailure;
+    file.CountReadBytes(BytesRead);
 
     std::string_view line;
     const bool headerRead = file.ReadLine(line);

@@ -7,6 +7,8 @@
 
 #include "data/Logger.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +36,7 @@ public:
     // How many threads read the readings of a large file; 1 reads every file on the calling thread.
     // The results are the same either way.
     unsigned ReadingThreads = 0; // 0: as many as the machine runs at once
+    std::atomic<std::uint64_t>* BytesRead = nullptr; // counts the bytes read meanwhile, if given
 
     // Reads the named file (a UTF-8 path); one of ePNQResult. Called once per object.
     int Parse(const char* fileName);

@@ -63,7 +63,7 @@ unsigned coPartedRead::DefaultThreads()
 }
 
 coPartedRead::coPartedRead(const coInFile& file, std::size_t skip, bool skipEmptyLines, unsigned threads)
-    : fd_(file.Descriptor()), size_(file.Size()), skip_(skip), skipEmptyLines_(skipEmptyLines), threads_(threads)
+    : fd_(file.Descriptor()), size_(file.Size()), bytesRead_(file.ReadBytesCounter()), skip_(skip), skipEmptyLines_(skipEmptyLines), threads_(threads)
 {
 }
 
@@ -175,6 +175,7 @@ void coPartedRead::ReadPart(sPart& part, const LineReader& readLine, const coTel
         part.lists.MeasurementInfos[s].reserve(part.lines);
     }
     coInFile file(fd_, part.begin, part.end);
+    file.CountReadBytes(bytesRead_);
     coLocalTimes times;
     std::string_view line;
     while (file.ReadLine(line)) {

@@ -13,7 +13,9 @@
 #include "data/LocalTime.h"
 #include "data/Logger.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <sys/types.h>
@@ -51,7 +53,8 @@ public:
     static unsigned DefaultThreads();
 
     // The file is read from its start; its first `skip` lines are passed over (the caller has read
-    // them). threads 0: DefaultThreads(); 1: nothing is tried.
+    // them). threads 0: DefaultThreads(); 1: nothing is tried. The parts count their bytes into
+    // the file's counter (coInFile::CountReadBytes), if it has one.
     coPartedRead(const coInFile& file, std::size_t skip, bool skipEmptyLines, unsigned threads);
 
     // Reads into the data sets present in sets (each with empty lists), at most from the calling
@@ -67,6 +70,7 @@ private:
 
     int fd_;
     off_t size_;
+    std::atomic<std::uint64_t>* bytesRead_; // the file's counter of bytes read, if it has one
     std::size_t skip_;
     bool skipEmptyLines_;
     unsigned threads_;

@@ -32,6 +32,9 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
 
+    // Counts the bytes read; none counts nothing.
+    std::atomic<std::uint64_t>* Counter = nullptr;
+
     enum class eLine { Complete, End, TooLong };
 
     // The next line up to its line feed (consumed, not shown), as the character-wise read of
@@ -102,6 +105,8 @@ private:
         }
         if (count == 0)
             ended_ = true;
+        if (Counter)
+            Counter->fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
         std::size_t kept = static_cast<std::size_t>(count);
         if (const void* stop = std::memchr(buffer_, 26, kept)) {
             kept = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_);
@@ -283,6 +288,16 @@ coInFile::coInFile(sOpened opened)
 {
     if (!buffer_->IsOpen())
         stream_.setstate(std::ios::failbit);
+}
+
+void coInFile::CountReadBytes(std::atomic<std::uint64_t>* counter)
+{
+    buffer_->Counter = counter;
+}
+
+std::atomic<std::uint64_t>* coInFile::ReadBytesCounter() const
+{
+    return buffer_->Counter;
 }
 
 coInFile::coInFile(int fd, off_t begin, off_t end)

@@ -3,6 +3,8 @@
 // the parsers of numbers and times built on it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <istream>
 #include <memory>
@@ -31,6 +33,10 @@ public:
     int Descriptor() const;
     // Its size when it was opened (the end of a range).
     off_t Size() const { return size_; }
+    // Adds the bytes of each read from the file to counter from now on (none: nothing is counted),
+    // so that another thread can follow how far a long read has come.
+    void CountReadBytes(std::atomic<std::uint64_t>* counter);
+    std::atomic<std::uint64_t>* ReadBytesCounter() const;
 
     // ReadTextLine without a copy: line shows the line until the next read from this file.
     bool ReadLine(std::string_view& line);

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <map>
@@ -72,7 +73,19 @@ TMDIChild::TMDIChild(QWidget* owner, TChildClosingEvent onChildClosing, std::uni
         ClearWeakSupplyReadings(*Data);
 }
 
-TMDIChild::~TMDIChild() = default;
+TMDIChild::~TMDIChild()
+{
+    // Handing back the memory of a large data set takes a while: it is freed on a thread of the
+    // pool, after the grid, its width scan and the model, which read it, are gone.
+    if (!Data)
+        return;
+    delete ui->sgridMeasurements;
+    delete model_;
+    std::shared_ptr<coTellurACDFile> data(std::move(Data));
+    // Past the end of the program's pool the data set goes here.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->start([data]() mutable { data.reset(); });
+}
 
 TMeasurementGrid* TMDIChild::Grid() const
 {

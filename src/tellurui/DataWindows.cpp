@@ -8,12 +8,19 @@
 #include "tellurui/CHILDWIN.h"
 #include "platform/FileText.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -22,24 +29,47 @@ const char kTitleTimeFormat[] = "%Y-%m-%d-%H%M";
 
 // Runs work on a thread of its own and returns when it is done. Meanwhile the user-interface thread
 // goes on painting and running timers and posted calls, but takes no user input, so that no window
-// is left unpainted while a large file is read.
-void RunWhileWindowsPaint(const std::function<void()>& work)
+// is left unpainted while a large file is read. Work that lasts longer than delayMs shows a window
+// with text that says what goes on, and how far it has come: done of total bytes (a busy bar
+// without a total).
+void RunWhileWindowsPaint(const std::function<void()>& work, const QString& text, int delayMs,
+                          const std::atomic<std::uint64_t>& done, std::uint64_t total)
 {
-    std::atomic<bool> done{false};
+    constexpr int kSteps = 1000;
+    std::atomic<bool> finished{false};
     QEventLoop loop;
+    std::unique_ptr<QProgressDialog> progress;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.load())
+        if (finished.load())
             loop.quit();
+        else if (progress && total > 0)
+            progress->setValue(int(std::min<std::uint64_t>(kSteps, done.load() * kSteps / total)));
+    });
+    QTimer::singleShot(delayMs, &loop, [&] {
+        progress = std::make_unique<QProgressDialog>(text, QString(), 0, total > 0 ? kSteps : 0,
+                                                     QApplication::activeWindow());
+        progress->setWindowTitle(LoadStr(10296));
+        progress->setCancelButton(nullptr);
+        progress->setMinimumDuration(std::numeric_limits<int>::max());
+        progress->setAutoReset(false);
+        progress->setAutoClose(false);
+        progress->show();
     });
     std::thread worker([&] {
         work();
-        done.store(true);
+        finished.store(true);
     });
     poll.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
+}
+
+// The size of a file in bytes; 0 when it can't be told.
+std::uint64_t FileSize(const QString& fileName)
+{
+    return std::uint64_t(std::max<qint64>(QFileInfo(fileName).size(), 0));
 }
 
 std::string TitleTime(std::time_t t)
@@ -88,9 +118,12 @@ TMDIChild* coDataWindows::CreateDataWindow(const QString& title, std::unique_ptr
 void coDataWindows::OpenPNQFile(const QString& fileName)
 {
     coTellurPNQFile file;
+    std::atomic<std::uint64_t> bytesRead{0};
+    file.BytesRead = &bytesRead;
     int result = pnqReadFailure;
     const QByteArray path = fileName.toUtf8();
-    RunWhileWindowsPaint([&] { result = file.Parse(path.constData()); });
+    RunWhileWindowsPaint([&] { result = file.Parse(path.constData()); }, TextWithFileName(10295, fileName),
+                         ProgressDelayMs, bytesRead, FileSize(fileName));
     switch (result) {
     case pnqRead:
         break;
@@ -104,10 +137,15 @@ void coDataWindows::OpenPNQFile(const QString& fileName)
         PopupError(TextWithFileName(10087, fileName));
         return;
     }
+    bool first = true;
     for (std::unique_ptr<coTellurACDFile>& slot : file.DataSets) {
         std::unique_ptr<coTellurACDFile> data = std::move(slot);
         if (!data)
             continue;
+        // Making a window of a large data set takes a moment; the windows paint in between.
+        if (!first)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        first = false;
         const QString title = DataWindowTitle(*data);
         CreateDataWindow(title, std::move(data));
         host_.EnableSaveACDAs(true);
@@ -118,8 +156,10 @@ void coDataWindows::OpenACDFile(const QString& fileName)
 {
     auto data = std::make_unique<coTellurACDFile>();
     bool read = false;
+    std::atomic<std::uint64_t> bytesRead{0};
     const QByteArray path = fileName.toUtf8();
-    RunWhileWindowsPaint([&] { read = data->Read(path.constData()); });
+    RunWhileWindowsPaint([&] { read = data->Read(path.constData(), 0, &bytesRead); },
+                         TextWithFileName(10295, fileName), ProgressDelayMs, bytesRead, FileSize(fileName));
     if (!read) {
         PopupError(TextWithFileName(10015, fileName));
         return;

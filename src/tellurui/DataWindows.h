@@ -45,7 +45,8 @@ public:
 
     // One unsaved window per probe data set of the file, probe 1 first; a failure is told in a
     // message box that names the file. The file is read on a thread of its own while the windows
-    // go on painting (no user input is taken meanwhile).
+    // go on painting (no user input is taken meanwhile); a read that lasts longer than
+    // ProgressDelayMs shows a window that names the file (text 10295).
     void OpenPNQFile(const QString& fileName);
     // One saved window titled with the file name; a failure is told in a message box. Read as a
     // PNQ file is.
@@ -60,6 +61,9 @@ public:
     // The closing callback of every data window: saves it when it is unsaved, and disables the Save
     // action when the last window closes saved or declined.
     void ChildClosing(TMDIChild* child);
+
+    // How long a file is read before the window that says so shows, in milliseconds.
+    int ProgressDelayMs = 1000;
 
 private:
     ciDataWindowHost& host_;

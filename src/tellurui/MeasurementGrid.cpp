@@ -5,7 +5,9 @@
 #include "data/QuantityText.h"
 #include "platform/Cp1252.h"
 #include "platform/Strings.h"
+#include "tellurui/WidestTexts.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -389,23 +391,23 @@ int TMeasurementGrid::FittingRowHeight(int lines, int formHeight) const
 coColumnWidthScan::coColumnWidthScan(TMeasurementGrid& grid, const coTellurACDFile& data)
     : QObject(&grid)
     , grid_(grid)
-    , data_(data)
+    , widest_(std::make_unique<coWidestTexts>(grid.DUVDrawLabelGrid->Label()->Font(), data))
     , timer_(new QTimer(this))
 {
     timer_->setInterval(0);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        Step(kStepReadings);
-        Apply();
-        if (Finished()) {
-            timer_->stop();
-            emit finished();
-        }
-    });
+    connect(timer_, &QTimer::timeout, this, [this] { Step(); });
+}
+
+coColumnWidthScan::~coColumnWidthScan() = default;
+
+bool coColumnWidthScan::Finished() const
+{
+    return widest_->Done();
 }
 
 void coColumnWidthScan::Start()
 {
-    Step(kStepReadings);
+    widest_->Measure(kStepReadings);
     Apply();
     if (Finished())
         emit finished();
@@ -413,55 +415,36 @@ void coColumnWidthScan::Start()
         timer_->start();
 }
 
+void coColumnWidthScan::Step()
+{
+    // Small pieces until the step's time is up, so that a slow font or locale keeps it short too.
+    constexpr std::size_t kPiece = 256;
+    QElapsedTimer clock;
+    clock.start();
+    do
+        widest_->Measure(kPiece);
+    while (!Finished() && !clock.hasExpired(kStepMilliseconds));
+    Apply();
+    if (Finished()) {
+        timer_->stop();
+        emit finished();
+    }
+}
+
 void coColumnWidthScan::Finish()
 {
     if (Finished())
         return;
     timer_->stop();
-    Step(data_.MeasurementInfos.size());
+    widest_->Measure(widest_->Readings());
     Apply();
     emit finished();
-}
-
-int coColumnWidthScan::MeasuredWidth(const QFontMetrics& metrics, const std::string& text)
-{
-    // Texts of one shape (digits alike) are of one width in the fonts of a desktop, so each shape
-    // is measured once.
-    std::string shape = text;
-    for (char& c : shape) {
-        if (c >= '0' && c <= '9')
-            c = '0';
-    }
-    auto [known, added] = shapeWidths_.try_emplace(std::move(shape), 0);
-    if (added)
-        known->second = metrics.horizontalAdvance(FromCp1252(text));
-    return known->second;
-}
-
-void coColumnWidthScan::Step(std::size_t count)
-{
-    const QFontMetrics metrics(grid_.DUVDrawLabelGrid->Label()->Font());
-    const std::size_t end =
-        std::min({data_.MeasurementInfos.size(), data_.Measurements.size(), next_ + count});
-    for (; next_ < end; ++next_) {
-        const rsMeasurementInfo& info = data_.MeasurementInfos[next_];
-        widest_[kTimeColumn] = std::max(widest_[kTimeColumn], metrics.horizontalAdvance(FromCp1252(FormatMeasurementTime(info, tkDisplay))));
-        for (int column = kTimeColumn + 1; column < kStatusColumn; ++column)
-            widest_[column] = std::max(widest_[column], MeasuredWidth(metrics, MeasurementCellText(data_, next_, column)));
-        // The status text depends on the status bits alone.
-        auto [known, added] = statusWidths_.try_emplace(info.Status, 0);
-        if (added)
-            known->second = metrics.horizontalAdvance(FromCp1252(FormatLoggerStatus(info, tkDisplay)));
-        widest_[kStatusColumn] = std::max(widest_[kStatusColumn], known->second);
-    }
-    if (end >= data_.MeasurementInfos.size())
-        next_ = data_.MeasurementInfos.size();
 }
 
 void coColumnWidthScan::Apply()
 {
     for (int column = 0; column < TMeasurementModel::kColumns; ++column) {
-        const int width = grid_.FittingWidth(column, widest_[column]);
+        const int width = grid_.FittingWidth(column, widest_->Widest(column));
         if (grid_.ColWidth(column) != width)
             grid_.SetColWidth(column, width);
     }

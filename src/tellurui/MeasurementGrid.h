@@ -15,13 +15,12 @@
 #include <QStringList>
 #include <QTableView>
 
-#include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <unordered_map>
 
-class QFontMetrics;
 class QTimer;
+class coWidestTexts;
 class TGDEDrawBox;
 class TGDEDrawLabel;
 
@@ -125,38 +124,35 @@ private:
     QString CellText(int row, int column) const;
 };
 
-// The column widths follow the widest text of each column in the grid's font (FittingWidth).
-// Formatting every text of a large data set takes a while, so the scan runs in steps: the first at
-// once, the rest while the program is idle, widening the columns as it goes.
+// The column widths follow the widest text of each column in the grid's font (FittingWidth). The
+// first readings are measured at once, the rest in short steps while the program is idle, widening
+// the columns as it goes, so that the window, and every other, goes on answering meanwhile.
 class coColumnWidthScan : public QObject {
     Q_OBJECT
 
 public:
-    // Readings measured at once when the scan starts, and in each later step.
+    // Readings measured at once when the scan starts.
     static constexpr std::size_t kStepReadings = 2000;
+    // The longest an idle step measures, in milliseconds.
+    static constexpr int kStepMilliseconds = 4;
 
     coColumnWidthScan(TMeasurementGrid& grid, const coTellurACDFile& data);
+    ~coColumnWidthScan() override;
 
     // Measures the first step, sets the widths and schedules the rest.
     void Start();
     // Measures every reading still left (tests and callers that need the final widths at once).
     void Finish();
-    bool Finished() const { return next_ >= data_.MeasurementInfos.size(); }
+    bool Finished() const;
 
 signals:
     void finished();
 
 private:
-    void Step(std::size_t count);
+    void Step();
     void Apply();
-    int MeasuredWidth(const QFontMetrics& metrics, const std::string& text);
 
     TMeasurementGrid& grid_;
-    const coTellurACDFile& data_;
-    std::size_t next_ = 0;
-    // The widest text of each column so far, in pixels.
-    std::array<int, TMeasurementModel::kColumns> widest_{};
-    std::unordered_map<unsigned, int> statusWidths_;
-    std::unordered_map<std::string, int> shapeWidths_;
+    std::unique_ptr<coWidestTexts> widest_;
     QTimer* timer_;
 };

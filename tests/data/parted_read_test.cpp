@@ -498,6 +498,39 @@ TEST_F(ACDThreads, AStopInAPartWithoutTimesLeavesTheNextFileItsTimes)
     EXPECT_EQ(nextTime(4), afterOne);
 }
 
+// A counter given to a read follows it through every byte of the file, on one thread and in parts
+// (each part once; what the reader looked at beyond the first lines, once more).
+TEST_F(ACDThreads, TheBytesReadAreCounted)
+{
+    ScopedTimeZone tz("UTC0");
+    const std::string bytes = Joined(Lines(UtcTime(2009, 1, 1, 0, 0)));
+    WriteFileBytes(Path(), bytes);
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::atomic<std::uint64_t> counted{0};
+        coTellurACDFile data;
+        ASSERT_TRUE(data.Read(Path().c_str(), threads, &counted));
+        EXPECT_GE(counted.load(), bytes.size());
+        EXPECT_LE(counted.load(), bytes.size() + 64 * 1024);
+    }
+}
+
+TEST_F(PNQThreads, TheBytesReadAreCounted)
+{
+    ScopedTimeZone tz("UTC0");
+    const std::string bytes = File(kHeader, UtcTime(2009, 1, 1, 0, 0), "\r\n");
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::atomic<std::uint64_t> counted{0};
+        sRead read;
+        read.reader.BytesRead = &counted;
+        Read(bytes, threads, read);
+        ASSERT_EQ(read.result, pnqRead);
+        EXPECT_GE(counted.load(), bytes.size());
+        EXPECT_LE(counted.load(), bytes.size() + 64 * 1024);
+    }
+}
+
 TEST(PartedRead, OnlyALargeFileOnMoreThanOneThreadIsReadInParts)
 {
     QTemporaryDir folder;

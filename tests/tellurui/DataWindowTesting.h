@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
             Area->addSubWindow(child.release())->show();
         else
             child.release()->show();
+        if (OnShow)
+            OnShow();
     }
     QString ChooseACDFileName(const QString& proposal) override
     {
@@ -71,6 +74,8 @@ public:
     bool SaveEnabled = false;
     // Borrowed; none shows each window on its own.
     QMdiArea* Area = nullptr;
+    // Runs after each window is shown.
+    std::function<void()> OnShow;
 
 private:
     std::vector<QPointer<TMDIChild>> windows_;

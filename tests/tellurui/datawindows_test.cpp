@@ -7,8 +7,10 @@
 #include "platform/Strings.h"
 #include "platform/FileText.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <functional>
@@ -157,6 +159,69 @@ TEST_F(DataWindows, FilesAreReadWhileTheWindowsGoOnPainting)
         c.open();
         EXPECT_EQ(windowsWhenTimerRan, before);
         EXPECT_EQ(host_.Windows().size(), before + c.windows);
+    }
+}
+
+// The second window of a PNQ file comes after the event loop has run once more, so that the first
+// paints meanwhile.
+TEST_F(DataWindows, ThePnqFilesWindowsComeOneEventTurnApart)
+{
+    std::size_t windowsWhenTimerRan = 99;
+    QObject context;
+    host_.OnShow = [&] {
+        if (host_.Windows().size() == 1)
+            QTimer::singleShot(0, &context, [&] { windowsWhenTimerRan = host_.Windows().size(); });
+    };
+    windows_.OpenPNQFile(Fixture(kSample));
+    EXPECT_EQ(host_.Windows().size(), 2u);
+    EXPECT_EQ(windowsWhenTimerRan, 1u);
+}
+
+// Records the texts of the progress windows that show.
+class ProgressWindowRecorder : public QObject {
+public:
+    ProgressWindowRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+    std::vector<QString> Texts;
+    std::vector<QString> Titles;
+    std::vector<int> Maximums;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(watched)) {
+                Texts.push_back(progress->labelText());
+                Titles.push_back(progress->windowTitle());
+                Maximums.push_back(progress->maximum());
+            }
+        }
+        return false;
+    }
+};
+
+// A read that lasts longer than the delay (none here) shows which file is read and how far it has
+// come (a bar with a maximum, not a busy one), until it ends.
+TEST_F(DataWindows, ALongReadShowsWhichFileIsRead)
+{
+    windows_.ProgressDelayMs = 0;
+    const struct {
+        const char* name;
+        QString path;
+        std::function<void(const QString&)> open;
+    } cases[] = {
+        {"ACD", Fixture("acd/twenty-readings.acd"), [this](const QString& path) { windows_.OpenACDFile(path); }},
+        {"PNQ", Fixture(kSample), [this](const QString& path) { windows_.OpenPNQFile(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressWindowRecorder recorder;
+        c.open(c.path);
+        ASSERT_EQ(recorder.Texts.size(), 1u);
+        EXPECT_EQ(recorder.Texts[0], QStringLiteral("Reading ") + c.path);
+        EXPECT_EQ(recorder.Titles[0], LoadStr(10296));
+        EXPECT_GT(recorder.Maximums[0], 0);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QProgressDialog*>(widget) && widget->isVisible());
     }
 }
 
