@@ -5,14 +5,23 @@
 #include "controls/FileDialogs.h"
 #include "controls/ModalResult.h"
 #include "controls/ScreenFit.h"
+#include "controls/TextFit.h"
 #include "data/Localization.h"
 #include "platform/Strings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace {
+
+// The folder edits' width in the form.
+constexpr int kLeastFolderWidth = 260;
+// Room for a window frame not known yet (before the first showing).
+constexpr int kLeastFrameWidth = 16;
 
 // The rest of text after a leading "marker\" or "marker/", or nothing when text does not start so.
 std::optional<QString> AfterMarker(const QString& text, const QString& marker)
@@ -76,6 +85,7 @@ std::optional<sAppFolders> TdlgAppSettings::Execute(const sAppFolders& stored, c
         shown << (resolve ? resolve(row.stored) : row.stored);
         row.edit->setText(shown.constLast());
     }
+    FitFolderEdits();
     if (exec() != mrOk)
         return std::nullopt;
     // A folder shown and left as it was keeps its stored form (".\PNQ" stays relative).
@@ -142,6 +152,26 @@ void TdlgAppSettings::Browse(QLineEdit* edit, int captionId)
     dialog.Title = LoadStr(captionId);
     dialog.InitialDir = BrowseStartFolder(edit->text(), programPath_);
     const QString chosen = RunFileDialog(dialog);
-    if (!chosen.isEmpty())
-        edit->setText(QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()));
+    if (chosen.isEmpty())
+        return;
+    edit->setText(QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()));
+    FitFolderEdits();
+}
+
+void TdlgAppSettings::FitFolderEdits()
+{
+    // Each folder shown whole where the screen has room: the edits as wide as the longest, never
+    // narrower than the form makes them nor wider than the screen leaves beside the rest of the
+    // dialog and its frame.
+    QLineEdit* edits[] = {ui->edFilesWTKF, ui->edFilesPNQ, ui->edFilesACD, ui->edFilesPRB};
+    const int rest = minimumSizeHint().width() - edits[0]->minimumWidth();
+    const int frame = frameGeometry().width() - geometry().width();
+    const int most = screen()->availableGeometry().width() - rest - std::max(frame, kLeastFrameWidth);
+    int widest = 0;
+    for (QLineEdit* edit : edits) {
+        FitLineEditToText(*edit, kLeastFolderWidth, most);
+        widest = std::max(widest, edit->minimumWidth());
+    }
+    for (QLineEdit* edit : edits)
+        edit->setMinimumWidth(widest);
 }

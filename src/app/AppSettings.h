@@ -65,6 +65,7 @@ protected:
 
 private:
     void Browse(QLineEdit* edit, int captionId);
+    void FitFolderEdits();
 
     std::unique_ptr<Ui::TdlgAppSettings> ui;
     AppLocalization& localization_;

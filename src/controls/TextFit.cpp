@@ -2,8 +2,10 @@
 
 #include <QDateTimeEdit>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
 
 #include <algorithm>
@@ -49,6 +51,24 @@ int PickerTextWidth(const QDateTimeEdit& picker)
 void FitPickerToText(QDateTimeEdit& picker)
 {
     picker.setMinimumWidth(PickerTextWidth(picker));
+}
+
+void FitLineEditToText(QLineEdit& edit, int least, int most)
+{
+    // The text beside the edit's own margins and its cursor, inside the style's frame.
+    const QMargins text = edit.textMargins();
+    const QMargins contents = edit.contentsMargins();
+    const int lineEditMargins = 2 * 2 + 2;
+    const QSize inner(QFontMetrics(edit.font()).horizontalAdvance(edit.text()) + lineEditMargins + text.left() +
+                          text.right() + contents.left() + contents.right(),
+                      edit.sizeHint().height());
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const int needed = edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, &edit).width();
+    edit.setMinimumWidth(std::clamp(needed, least, std::max(least, most)));
+    edit.setCursorPosition(0);
 }
 
 int TitleBarWidth(const QWidget& window)

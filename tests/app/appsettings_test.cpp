@@ -15,7 +15,9 @@
 #include "MainFormTesting.h"
 #include "ModalDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -191,6 +193,41 @@ TEST_F(AppSettingsDialog, BrowseStartsInTheRowsFolderWithItsCaptionAndTakesTheCh
         EXPECT_EQ(request.Title, LoadStr(row.caption));
         EXPECT_EQ(request.InitialDir, row.start) << row.button;
     }
+}
+
+// The edit shows its whole text when, however it is scrolled, the character at its left edge is the
+// first and the one at its right edge the end.
+bool ShowsWhole(QLineEdit& edit)
+{
+    QApplication::processEvents();
+    const QRect inside = edit.contentsRect();
+    const auto at = [&](int x) {
+        return edit.inputMethodQuery(Qt::ImCursorPosition, QPointF(x, inside.center().y())).toInt();
+    };
+    return at(inside.left() + 1) == 0 && at(inside.right() - 1) == edit.text().size();
+}
+
+TEST_F(AppSettingsDialog, ShowsEachFolderWholeAlsoAfterBrowse)
+{
+    const QString home = "/home/field-engineer/Documents/Tarvos/";
+    const auto resolve = [&](const QString& stored) { return home + QString(stored).remove('\\').remove('.'); };
+    const QString chosen = folder_.filePath("certificates/platform-b");
+    QDir().mkpath(chosen);
+    FileDialogRecorder dialogs({chosen + "/"});
+    TdlgAppSettings dialog(*localization_, program_);
+    WhenModal<TdlgAppSettings>([&](TdlgAppSettings& shown) {
+        for (const char* name : {"edFilesWTKF", "edFilesPNQ", "edFilesACD", "edFilesPRB"}) {
+            auto* edit = shown.findChild<QLineEdit*>(name);
+            EXPECT_TRUE(edit->text().startsWith(home)) << name;
+            EXPECT_TRUE(ShowsWhole(*edit)) << name;
+        }
+        shown.findChild<QPushButton*>("btnBrowsePRB")->click();
+        auto* browsed = shown.findChild<QLineEdit*>("edFilesPRB");
+        EXPECT_EQ(browsed->text(), chosen);
+        EXPECT_TRUE(ShowsWhole(*browsed));
+        shown.findChild<QPushButton*>("btnCancel")->click();
+    });
+    EXPECT_EQ(dialog.Execute(stored_, resolve), std::nullopt);
 }
 
 // Settings > Tarvos... in the main window.
