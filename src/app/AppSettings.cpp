@@ -20,8 +20,6 @@ namespace {
 
 // The folder edits' width in the form.
 constexpr int kLeastFolderWidth = 260;
-// Room for a window frame not known yet (before the first showing).
-constexpr int kLeastFrameWidth = 16;
 
 // The rest of text after a leading "marker\" or "marker/", or nothing when text does not start so.
 std::optional<QString> AfterMarker(const QString& text, const QString& marker)
@@ -165,8 +163,8 @@ void TdlgAppSettings::FitFolderEdits()
     // dialog and its frame.
     QLineEdit* edits[] = {ui->edFilesWTKF, ui->edFilesPNQ, ui->edFilesACD, ui->edFilesPRB};
     const int rest = minimumSizeHint().width() - edits[0]->minimumWidth();
-    const int frame = frameGeometry().width() - geometry().width();
-    const int most = screen()->availableGeometry().width() - rest - std::max(frame, kLeastFrameWidth);
+    const QMargins frame = FrameMarginsOf(*this);
+    const int most = screen()->availableGeometry().width() - rest - frame.left() - frame.right();
     int widest = 0;
     for (QLineEdit* edit : edits) {
         FitLineEditToText(*edit, kLeastFolderWidth, most);

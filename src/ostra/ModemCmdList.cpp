@@ -1,5 +1,7 @@
 #include "ostra/ModemConnection.h"
 
+#include "platform/Cp1252.h"
+
 namespace {
 
 constexpr char kCR = '\r';
@@ -7,11 +9,6 @@ constexpr char kCR = '\r';
 bool IsControl(unsigned char c)
 {
     return c < 32 || c == 127;
-}
-
-bool IsUndefinedCp1252(unsigned char c)
-{
-    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
 } // namespace

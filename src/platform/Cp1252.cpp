@@ -34,6 +34,11 @@ char Encode(char16_t ch)
 
 } // namespace
 
+bool IsUndefinedCp1252(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0x9F && kHigh[byte - 0x80] == 0;
+}
+
 QString FromCp1252(std::string_view bytes)
 {
     QString text;

@@ -9,5 +9,8 @@
 
 QString FromCp1252(std::string_view bytes);
 
+// One of the five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+bool IsUndefinedCp1252(unsigned char byte);
+
 // Characters that Windows-1252 cannot hold become '?'.
 std::string ToCp1252(const QString& text);

@@ -13,8 +13,7 @@ constexpr int kTextNames[4] = {10241, 10242, 10243, 10244};
 
 bool IsUnsendable(unsigned char byte)
 {
-    return byte < 0x20 || byte == 0x7F || byte == '"' || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
-           byte == 0x90 || byte == 0x9D;
+    return byte < 0x20 || byte == 0x7F || byte == '"' || IsUndefinedCp1252(byte);
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TMDIChild::~TMDIChild()
     delete ui->sgridMeasurements;
     delete model_;
     std::shared_ptr<coTellurACDFile> data(std::move(Data));
-    // Past the end of the program's pool the data set goes here.
+    // Once the program's pool is gone (the program ends), the data set is freed here.
     if (QThreadPool* pool = QThreadPool::globalInstance())
         pool->start([data]() mutable { data.reset(); });
 }

@@ -116,7 +116,7 @@ void coWidestTexts::MeasureStatus(const rsMeasurementInfo& info)
 void coWidestTexts::MeasureTime(std::size_t reading)
 {
     if (!digitsAlike_) {
-        widest_[kTimeColumn] = std::max(widest_[kTimeColumn], TimeTextWidth(reading));
+        widest_[kTimeColumn] = std::max(widest_[kTimeColumn], metrics_.horizontalAdvance(TimeText(reading)));
         return;
     }
     const std::time_t t = data_.MeasurementInfos[reading].Time;
@@ -160,7 +160,7 @@ int coWidestTexts::TimeWidth(int dateShape, int timeShape, std::size_t reading)
         if (shapes == key)
             return width;
     }
-    const QString text = FromCp1252(FormatMeasurementTime(data_.MeasurementInfos[reading], tkDisplay));
+    const QString text = TimeText(reading);
     const int width = metrics_.horizontalAdvance(text);
     // A text of new characters may show that digits are not alike in this font; the texts before
     // had none of them, so their widths hold.
@@ -169,9 +169,9 @@ int coWidestTexts::TimeWidth(int dateShape, int timeShape, std::size_t reading)
     return width;
 }
 
-int coWidestTexts::TimeTextWidth(std::size_t reading) const
+QString coWidestTexts::TimeText(std::size_t reading) const
 {
-    return metrics_.horizontalAdvance(FromCp1252(FormatMeasurementTime(data_.MeasurementInfos[reading], tkDisplay)));
+    return FromCp1252(FormatMeasurementTime(data_.MeasurementInfos[reading], tkDisplay));
 }
 
 bool coWidestTexts::DigitsAlikeWith(const QString& text)

@@ -66,7 +66,7 @@ private:
     int TimeShape(const QString& text);
     // The width of the time text of reading whose date and time of day have these shapes.
     int TimeWidth(int dateShape, int timeShape, std::size_t reading);
-    int TimeTextWidth(std::size_t reading) const;
+    QString TimeText(std::size_t reading) const;
     // Checks the characters of text that were not checked yet; false once digits are not alike.
     bool DigitsAlikeWith(const QString& text);
 
