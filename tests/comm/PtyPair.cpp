@@ -1,11 +1,14 @@
 #include "PtyPair.h"
 
+#include "Watchdog.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -65,6 +68,27 @@ std::string PtyPair::Read(size_t n, int quietMs)
 std::string PtyPair::ReadQuiet(int quietMs)
 {
     return Read(static_cast<size_t>(-1) / 2, quietMs);
+}
+
+std::size_t PtyPair::HoldOutput()
+{
+    // The master's line discipline takes 4096 bytes less one; more waits in the terminal's buffer.
+    constexpr std::size_t kFiller = 4096;
+    const std::string filler(kFiller, kHeldFiller);
+    std::size_t done = 0;
+    while (done < filler.size()) {
+        const ssize_t n = ::write(slave_, filler.data() + done, filler.size() - done);
+        if (n < 0 && errno != EINTR)
+            throw std::runtime_error("write to the slave failed");
+        done += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    Watchdog watch("the filler reaching the master");
+    for (int queued = 0; queued < static_cast<int>(kFiller) - 1;) {
+        if (::ioctl(master_, FIONREAD, &queued) != 0)
+            throw std::runtime_error("FIONREAD on the master failed");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return kFiller;
 }
 
 termios PtyPair::Settings() const

@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ public:
     std::string Read(size_t n, int quietMs = 2000);
     // Reads whatever arrives until the line stays quiet for quietMs.
     std::string ReadQuiet(int quietMs);
+    // Fills what the master holds unread with kHeldFiller, so that whatever the slave writes from
+    // then on stays in the terminal, on its way to the master, until the test reads: a purge of the
+    // slave's output then drops it for certain, not only when it comes at the wrong moment.
+    // Returns the number of filler bytes, which arrive first.
+    std::size_t HoldOutput();
+    static constexpr char kHeldFiller = '~';
     // The terminal settings (the master reports those of the slave).
     termios Settings() const;
     // Whether the slave's exclusive-open flag is set.

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -248,31 +247,26 @@ TEST(SerialDriverPort, OpenIsExclusiveUntilClosed)
 }
 
 // The last line a connection writes before it closes (a quit, a restart) must reach the device even
-// when the next connection opens the port at once. On a pseudo-terminal a line written is still on
-// its way to the other side for a moment after the write returned. The other side reads only after
-// the port was opened again: a reader that waits meanwhile would pull each line across early.
+// when the next connection opens the port at once. The other side holds so much unread that the
+// terminal keeps each line on its way until the end, when everything is read: a purge of the output
+// on opening would drop it.
 TEST(SerialDriverPort, OpeningAgainKeepsWhatTheLastOpenWrote)
 {
-    constexpr int kRounds = 500;
     PtyPair pty;
+    const std::size_t filler = pty.HoldOutput();
     coSerialDriver driver;
     driver.SetPortName(pty.Path().c_str());
-    std::vector<int> lost;
+    std::string written;
     ASSERT_EQ(driver.Open(), 0);
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < 3; ++round) {
         const std::string line = "C00RESTART" + std::to_string(round) + "\r";
         const int length = static_cast<int>(line.size());
         ASSERT_EQ(driver.Write(line.data(), 0, length, 1000), length);
         ASSERT_EQ(driver.Close(), 0);
         ASSERT_EQ(driver.Open(), 0);
-        const std::string arrived = pty.Read(line.size());
-        if (arrived.empty())
-            lost.push_back(round);
-        else
-            ASSERT_EQ(arrived, line);
+        written += line;
     }
-    EXPECT_TRUE(lost.empty()) << lost.size() << " of " << kRounds << " lines lost, the first in round "
-                              << lost[0];
+    EXPECT_EQ(pty.Read(filler + written.size()), std::string(filler, PtyPair::kHeldFiller) + written);
 }
 
 TEST(SerialDriverPort, OpeningDropsWhatWasReceivedBeforeIt)

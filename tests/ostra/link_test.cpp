@@ -1,6 +1,8 @@
 // The Ostra connection through its real worker against the simulated unit on a pseudo-terminal.
 #include "SimLink.h"
 
+#include "comm/PtyPair.h"
+
 #include "ostra-sim/Faults.h"
 
 #include <gtest/gtest.h>
@@ -279,30 +281,27 @@ TEST(OstraLink, RestartEndsTheConnectionWithTheRestartCommand)
 }
 
 // Set modem time with a reboot ends the connection with the restart command and connects again at
-// once: the new connection's start must not drop the command of the one before, which a
-// pseudo-terminal may still be passing on when the port opens again.
+// once: the new connection's start must not drop the command of the one before. The unit's side
+// holds so much unread that the terminal keeps every command on its way until the end, when
+// everything is read: a purge of the output when a connection starts would drop it.
 TEST(OstraLink, TheLastCommandOfAConnectionReachesTheUnitWhenTheNextOneStartsAtOnce)
 {
-    constexpr int kConnections = 300;
-    ostrasim::SimulatorConfig config = SimLink::Config();
-    config.announce = false;
-    ostrasim::Simulator sim(config);
-    std::string error;
-    ASSERT_TRUE(sim.Start(error)) << error;
+    constexpr int kConnections = 3;
+    PtyPair pty;
+    const std::size_t filler = pty.HoldOutput();
     for (int i = 0; i < kConnections; ++i) {
         Link link;
         link.SetTiming({SimLink::SliceMs, 20, 1000});
-        link.Serial.SetPortName(sim.DevicePath().c_str());
+        link.Serial.SetPortName(pty.Path().c_str());
         link.SetRestart(true);
         link.Resume();
         link.Terminate();
         ASSERT_EQ(link.WaitFor(), 0);
     }
-    // A lost command would leave the count short for good; the wait ends when all are served.
-    sim.WaitForRequests(kConnections, 10000);
-    const std::vector<std::string> requests = sim.RequestTexts();
-    EXPECT_EQ(requests.size(), std::size_t{kConnections});
-    EXPECT_EQ(std::count(requests.begin(), requests.end(), "C00RESTART"), kConnections);
+    std::string commands;
+    for (int i = 0; i < kConnections; ++i)
+        commands += "C00RESTART\r";
+    EXPECT_EQ(pty.Read(filler + commands.size()), std::string(filler, PtyPair::kHeldFiller) + commands);
 }
 
 TEST(OstraLink, AHangUpInAListFailsItWith102AndItsErrorText)

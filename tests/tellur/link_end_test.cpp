@@ -8,15 +8,15 @@
 namespace {
 
 // Disconnecting from a logger left at another speed switches it back to 9600 baud: a request that
-// is written and not answered, the last one of its connection. A pseudo-terminal is still passing
-// it on for a moment after the write returned, when the port is switched and when the next
-// connection opens the port. The logger's side is read only at the end, so nothing pulls a request
-// across early.
+// is written and not answered, the last one of its connection; the port is switched at once, and the
+// next connection opens it again at once. The logger's side holds so much unread that the terminal
+// keeps every request on its way until the end, when everything is read: a purge of the output when
+// the port is switched or opened would drop it.
 TEST(LoggerLine, TheBaudRequestThatEndsAConnectionReachesTheLogger)
 {
-    // All requests fit into what the logger's side holds unread (4096 bytes).
-    constexpr int kConnections = 200;
+    constexpr int kConnections = 3;
     PtyPair pty;
+    const std::size_t filler = pty.HoldOutput();
     coSimTiming timing;
     for (int i = 0; i < kConnections; ++i) {
         coListenerRecorder listener;
@@ -31,14 +31,10 @@ TEST(LoggerLine, TheBaudRequestThatEndsAConnectionReachesTheLogger)
         tellur.Terminate();
         tellur.WaitFor();
     }
-    const std::string request = "SETUP_BAUDRATE 9600\r";
-    const std::string received = pty.Read(kConnections * request.size());
-    std::size_t count = 0;
-    for (std::size_t at = received.find(request); at != std::string::npos;
-         at = received.find(request, at + 1))
-        ++count;
-    EXPECT_EQ(count, std::size_t{kConnections});
-    EXPECT_EQ(received.size(), kConnections * request.size());
+    std::string requests;
+    for (int i = 0; i < kConnections; ++i)
+        requests += "SETUP_BAUDRATE 9600\r";
+    EXPECT_EQ(pty.Read(filler + requests.size()), std::string(filler, PtyPair::kHeldFiller) + requests);
 }
 
 } // namespace
