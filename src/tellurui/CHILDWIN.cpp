@@ -10,12 +10,12 @@
 #include "platform/Strings.h"
 #include "platform/FileText.h"
 #include "tellurui/FormLabels.h"
+#include "tellurui/FreeOnPool.h"
 #include "tellurui/MeasurementGrid.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <map>
@@ -81,10 +81,7 @@ TMDIChild::~TMDIChild()
         return;
     delete ui->sgridMeasurements;
     delete model_;
-    std::shared_ptr<coTellurACDFile> data(std::move(Data));
-    // Once the program's pool is gone (the program ends), the data set is freed here.
-    if (QThreadPool* pool = QThreadPool::globalInstance())
-        pool->start([data]() mutable { data.reset(); });
+    FreeOnPool(std::move(Data));
 }
 
 TMeasurementGrid* TMDIChild::Grid() const
