@@ -249,7 +249,9 @@ void coOstraActions::ModemStatusExecute()
     Lists.ParseFirmware(status.FirmwareVersion);
     if (dlgModemStatus)
         dlgModemStatus->Connection = nullptr;
-    if (Lists.Firmware >= kFirmwareStatusPhones) {
+    // The dialog shows only what was read from this unit: without a phone list, no phone number.
+    const bool readsPhones = Lists.Firmware >= kFirmwareStatusPhones;
+    if (readsPhones) {
         PrepareProgress(10102, false);
         if (!RunWithRetry(Lists.PhoneGetList, eOnCancel::Ask, statusFailed)) {
             ModemDisconnectExecute();
@@ -262,7 +264,8 @@ void coOstraActions::ModemStatusExecute()
     if (!dlgModemStatus)
         return;
     TdlgModemStatus::sStaticFields fields;
-    fields.PhoneNumber = UnitText(form_.Model.Phones[0].Number);
+    if (readsPhones)
+        fields.PhoneNumber = UnitText(form_.Model.Phones[0].Number);
     fields.ModemState = LoadStr(status.Activated ? 10003 : 10037);
     fields.FirmwareVersion = UnitText(status.FirmwareVersion);
     fields.FirmwareDate = UnitText(status.FirmwareDate);

@@ -110,6 +110,11 @@ void TdlgModemStatus::ShowStaticFields(const sStaticFields& fields)
     ui->edModemState->SetCaption(fields.ModemState);
     ui->edFWVersion->SetCaption(fields.FirmwareVersion);
     ui->edFWDate->SetCaption(fields.FirmwareDate);
+    // Signal and supply show only what this showing's queries read: nothing of an earlier unit.
+    ui->pbSignalStrength->setValue(ui->pbSignalStrength->minimum());
+    ui->edSignalStrength->SetCaption(QString());
+    ui->edVint->SetCaption(QString());
+    ui->edVext->SetCaption(QString());
 }
 
 bool TdlgModemStatus::IsWatchRunning() const

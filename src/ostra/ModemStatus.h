@@ -60,7 +60,8 @@ public:
     explicit TdlgModemStatus(QWidget* parent = nullptr, Clock clock = Clock());
     ~TdlgModemStatus() override;
 
-    // The fields the main window fills before each showing.
+    // The fields the main window fills before each showing. Showing them also empties the signal
+    // and supply fields, which the showing's own queries fill.
     struct sStaticFields {
         QString Imei;
         QString SimId;

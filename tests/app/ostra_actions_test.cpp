@@ -4,6 +4,8 @@
 
 #include "app/OstraActions.h"
 #include "comm/Serialdriver.h"
+#include "comm/Watchdog.h"
+#include "controls/DUVLabel.h"
 #include "controls/Popupmsg.h"
 #include "ostra-sim/Simulator.h"
 #include "ostra/ModemStatus.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <sys/wait.h>
@@ -240,6 +243,44 @@ TEST_F(OstraActionTest, ConnectReadsTheStatusAndThePhonesFromFirmware109)
         EXPECT_FALSE(Action(form, "ModemStatus")->isEnabled());
         EXPECT_TRUE(Got("C00QUIT", 1));
     }
+}
+
+// A unit whose firmware has no phone list and no signal and supply queries, connected after one
+// that has them in the same run: its Status shows none of the earlier unit's numbers.
+TEST_F(OstraActionTest, AStatusShowsNothingOfAnEarlierUnit)
+{
+    ostrasim::Simulator older(Unit("1.0.4"));
+    std::string error;
+    ASSERT_TRUE(older.Start(error)) << error;
+    sim_ = std::make_unique<ostrasim::Simulator>(Unit("1.0.9"));
+    ASSERT_TRUE(sim_->Start(error)) << error;
+    TMainForm& form = Form({QString::fromStdString(sim_->DevicePath()), QString::fromStdString(older.DevicePath())});
+    const auto caption = [this](const char* field) { return status_.findChild<TGDELabel*>(field)->Caption(); };
+    const char* queried[] = {"edPhoneNumber", "edSignalStrength", "edVint", "edVext"};
+    auto* bar = status_.findChild<QProgressBar*>("pbSignalStrength");
+
+    // The first unit's Status stays open until its signal and supply have been read.
+    {
+        WhenDialogShows<TdlgModemStatus> close([&](TdlgModemStatus& dialog) {
+            for (Watchdog watch("the first unit's signal and supply"); dialog.IsUpdating();)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            dialog.done(1);
+        });
+        Action(form, "ModemConnect")->trigger();
+        ASSERT_EQ(close.Shown, 1);
+    }
+    for (const char* field : queried)
+        EXPECT_FALSE(caption(field).isEmpty()) << field;
+    EXPECT_EQ(bar->value(), -75);
+    Action(form, "ModemDisconnect")->trigger();
+
+    List(form, "cboxCommPort")->setCurrentIndex(1);
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(form.OstraActions.Lists.Firmware, ostrasim::FirmwareNumber("1.0.4"));
+    for (const char* field : queried)
+        EXPECT_EQ(caption(field).toStdString(), "") << field;
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(caption("edFWVersion"), "1.0.4");
 }
 
 TEST_F(OstraActionTest, RetrieveSettingsFillsTheDocumentAndForcesThePowerLimits)
