@@ -1,9 +1,11 @@
 #include "data/LocalTime.h"
 
 #include "data/DateTime.h"
+#include "data/Tokenizer.h"
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 std::optional<std::tm> LocalTime(std::time_t t)
 {
@@ -20,8 +22,13 @@ std::optional<std::tm> LocalTime(std::time_t t)
 
 bool IsReadableLocalTime(int year, int month, int day, int hour, int minute)
 {
-    return day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 1970 && year <= 2200 && hour >= 0 &&
-           hour <= 23 && minute >= 0 && minute <= 59;
+    struct sField {
+        int value, lo, hi;
+    };
+    const sField fields[] = {{day, 1, 31}, {month, 1, 12}, {year, 1970, 2200}, {hour, 0, 23}, {minute, 0, 59}};
+    // Each field is checked on a copy: a field out of range leaves the caller's value as it was.
+    return std::all_of(std::begin(fields), std::end(fields),
+                       [](sField field) { return ClampToRange(field.value, field.lo, field.hi); });
 }
 
 std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second)
