@@ -31,7 +31,6 @@ public:
 
     // The largest size the area may take, scroll bars included; an invalid size: no limit.
     void SetRoom(const QSize& room);
-    QSize Room() const { return room_; }
     // The content's own size with the frame: the area's size where nothing limits it.
     QSize ContentSize() const;
 
