@@ -471,30 +471,21 @@ TEST_F(PanelTest, TypedTextsTheLoggerCantTakeAreRefusedBeforeAnythingIsSent)
          QString::fromUtf8("The character \"\U0001F600\" (U+1F600) is not allowed in this field")},
         {"edProbe2Description", QString::fromUtf8("a\u0080"), 1, "The character U+0080 is not allowed in this field"},
     };
-    const char* buttons[] = {"btnOk", "btnCheck", "btnERReaderMeasure"};
     for (const auto& c : cases) {
-        for (const char* button : buttons) {
-            SCOPED_TRACE(std::string(c.field) + " " + button + " " + c.text.toStdString());
-            LoadKnownLogger(session_);
-            Show();
-            QWidget* field = Child<QWidget>(c.field);
+        SCOPED_TRACE(std::string(c.field) + " " + c.text.toStdString());
+        QWidget* field = Child<QWidget>(c.field);
+        const auto type = [&] {
             if (auto* edit = qobject_cast<QLineEdit*>(field))
                 edit->setText(c.text);
             else
                 static_cast<TProbeMemo*>(field)->SetText(c.text);
-            runner_.Runs.clear();
-            PopupRecorder popups;
-            Click(button);
-            ASSERT_EQ(popups.Requests().size(), 1u);
-            EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
-            EXPECT_EQ(popups.Requests()[0].Text, c.message);
-            EXPECT_TRUE(runner_.Runs.empty());
-            EXPECT_EQ(panel_.result(), 0);
+        };
+        ExpectEachCheckingButtonRefuses(ePress::Click, type, c.message, [&] {
             if (auto* edit = qobject_cast<QLineEdit*>(field)) {
                 EXPECT_EQ(edit->selectionStart(), c.at);
                 EXPECT_EQ(edit->selectedText().size(), 1);
             }
-        }
+        });
     }
 }
 
@@ -526,12 +517,9 @@ TEST_F(PanelTest, ASetupTheLoggerWouldRefuseIsRefusedBeforeAnythingIsSent)
         // The only checked probe has a certificate that can't be complete.
         {1, nullptr, "", &rsProbe::Area, true, false, noProbe},
     };
-    const char* buttons[] = {"btnOk", "btnCheck", "btnERReaderMeasure"};
     for (const auto& c : cases) {
-        for (const char* button : buttons) {
-            SCOPED_TRACE(c.message.toStdString() + " " + button);
-            LoadKnownLogger(session_);
-            Show();
+        SCOPED_TRACE(c.message.toStdString());
+        const auto load = [&] {
             rsProbe probe = KnownProbe(c.probe);
             if (c.text)
                 probe.*c.text = c.value;
@@ -540,22 +528,10 @@ TEST_F(PanelTest, ASetupTheLoggerWouldRefuseIsRefusedBeforeAnythingIsSent)
             c.probe == 1 ? panel_.ShowProbe1(probe) : panel_.ShowProbe2(probe);
             Child<QCheckBox>("cbProbe1")->setChecked(c.checked1);
             Child<QCheckBox>("cbProbe2")->setChecked(c.checked2);
-            runner_.Runs.clear();
-            PopupRecorder popups;
-            // Start stays enabled with both boxes unchecked in some states; the action is run as the
-            // button's click runs it.
-            if (std::string(button) == "btnOk")
-                panel_.btnOkClick();
-            else if (std::string(button) == "btnCheck")
-                panel_.btnCheckClick();
-            else
-                panel_.btnERReaderMeasureClick();
-            ASSERT_EQ(popups.Requests().size(), 1u);
-            EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
-            EXPECT_EQ(popups.Requests()[0].Text, c.message);
-            EXPECT_TRUE(runner_.Runs.empty());
-            EXPECT_EQ(panel_.result(), 0);
-        }
+        };
+        // Start stays enabled with both boxes unchecked in some states; the action is run as the
+        // button's click runs it.
+        ExpectEachCheckingButtonRefuses(ePress::Action, load, c.message);
     }
 }
 
