@@ -4,6 +4,7 @@
 
 #include "controls/DUVLabel.h"
 #include "controls/FileDialogs.h"
+#include "controls/showing.h"
 #include "platform/Strings.h"
 #include "platform/FileText.h"
 #include "tellurui/ProbeMemo.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -553,6 +555,47 @@ TEST_F(PanelTest, LeavingAFieldWithAQuoteTellsTheUser)
         if (c.told) {
             EXPECT_EQ(popups.Requests()[0].Text, LoadStr(10211));
             EXPECT_EQ(tag->selectedText(), "\"");
+        }
+    }
+}
+
+// A quote typed into a tag, the panel shown and active, and the focus still in the field: a mouse
+// click on Start, Check or Measure takes the focus from the field and is refused with one error box,
+// nothing sent, the field focused again with the quote selected. Leaving the field by Tab tells the
+// user once; the click that follows is a refusal of its own, again with one box.
+TEST_F(PanelTest, EachRefusalOfATypedFieldShowsOneBox)
+{
+    Show();
+    ASSERT_TRUE(ShowExposed(panel_));
+    auto* tag = Child<QLineEdit>("edProbe1Tag");
+    const auto expectRefused = [&](const PopupRecorder& popups, std::size_t boxes) {
+        ASSERT_EQ(popups.Requests().size(), boxes);
+        EXPECT_EQ(popups.Requests().back().Type, ePopupType::Error);
+        EXPECT_EQ(popups.Requests().back().Text, LoadStr(10211));
+        EXPECT_TRUE(tag->hasFocus());
+        EXPECT_EQ(tag->selectionStart(), 1);
+        EXPECT_EQ(tag->selectedText(), "\"");
+        EXPECT_TRUE(runner_.Runs.empty());
+        EXPECT_EQ(panel_.result(), 0);
+    };
+    for (const sCheckingButton& button : kCheckingButtons) {
+        for (const bool byTab : {false, true}) {
+            SCOPED_TRACE(std::string(button.Name) + (byTab ? " after Tab" : ""));
+            tag->setFocus();
+            tag->clear();
+            QTest::keyClicks(tag, QStringLiteral("T\"1"));
+            ASSERT_TRUE(tag->hasFocus());
+            runner_.Runs.clear();
+            PopupRecorder popups;
+            std::size_t boxes = 0;
+            if (byTab) {
+                QTest::keyClick(tag, Qt::Key_Tab);
+                QApplication::processEvents();
+                expectRefused(popups, ++boxes);
+            }
+            QTest::mouseClick(Child<QPushButton>(button.Name), Qt::LeftButton);
+            QApplication::processEvents();
+            expectRefused(popups, ++boxes);
         }
     }
 }
