@@ -13,11 +13,13 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -598,6 +600,37 @@ TEST_F(PanelTest, EachRefusalOfATypedFieldShowsOneBox)
             expectRefused(popups, ++boxes);
         }
     }
+}
+
+// Two fields with a quote left one after the other before either check ran: the first is refused
+// with one box, and while that box is open (its own event loop runs) the second field's check does
+// not open another; it comes again when that field is left or sent.
+TEST_F(PanelTest, FieldsLeftTogetherAreRefusedOneBoxAtATime)
+{
+    Show();
+    ASSERT_TRUE(ShowExposed(panel_));
+    auto* tag = Child<QLineEdit>("edProbe1Tag");
+    tag->setText(QStringLiteral("T\"1"));
+    auto* description = Child<TProbeMemo>("edProbe1Description");
+    description->SetText(QStringLiteral("say \"hi\""));
+    tag->setFocus();
+    QApplication::processEvents();
+    std::vector<QString> boxes;
+    // Each box runs an event loop of its own while it is open, as a modal box does.
+    ScopedPopupHandler modal([&boxes](const sPopupRequest& request) {
+        boxes.push_back(request.Text);
+        QEventLoop open;
+        QTimer::singleShot(0, &open, &QEventLoop::quit);
+        open.exec();
+        return int(mrOk);
+    });
+    description->setFocus(Qt::TabFocusReason);
+    Child<QLineEdit>("edProbe2Tag")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], LoadStr(10211));
+    EXPECT_TRUE(tag->hasFocus());
+    EXPECT_EQ(tag->selectedText(), "\"");
 }
 
 TEST_F(PanelTest, DescriptionKeepsOneLineOfEightyCharacters)
