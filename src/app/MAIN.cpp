@@ -24,6 +24,7 @@
 #include "controls/ReportTags.h"
 #include "controls/ScreenFit.h"
 #include "controls/ShellOpen.h"
+#include "controls/TextFit.h"
 #include "controls/Progress.h"
 #include "data/Localization.h"
 #include "platform/Cp1252.h"
@@ -37,7 +38,6 @@
 #include <QShowEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -187,53 +187,6 @@ void TMainForm::BuildToolBar()
     loggerPortAction_->setVisible(false);
 }
 
-namespace {
-
-// The longest of texts in label's font, with the room its frame and margins take.
-int WidthForTexts(const QLabel& label, const QStringList& texts)
-{
-    const QFontMetrics metrics(label.font());
-    int widest = 0;
-    for (const QString& text : texts)
-        widest = std::max(widest, metrics.horizontalAdvance(text));
-    const QMargins margins = label.contentsMargins();
-    // A few pixels either side, so that no character touches the frame.
-    const int spare = 4;
-    return widest + margins.left() + margins.right() + 2 * label.margin() + 2 * std::max(0, label.indent()) +
-           2 * spare;
-}
-
-// A right panel of the status bar: its own width where the bar has room, narrower only when the
-// window is too narrow for all of them (on a small screen).
-class TStatusPanel : public QLabel {
-public:
-    TStatusPanel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
-    void SetPanelWidth(int width)
-    {
-        width_ = width;
-        updateGeometry();
-    }
-    QSize sizeHint() const override { return QSize(width_, QLabel::sizeHint().height()); }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-private:
-    int width_ = 0;
-};
-
-// An IMEI of fifteen of the widest digit in font.
-QString WidestImei(const QFont& font)
-{
-    QChar widest = QLatin1Char('0');
-    const QFontMetrics metrics(font);
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
-            widest = QLatin1Char(digit);
-    }
-    return QString(15, widest);
-}
-
-} // namespace
-
 void TMainForm::BuildStatusBar()
 {
     struct sPanel {
@@ -248,10 +201,11 @@ void TMainForm::BuildStatusBar()
     pinStates << LoadStr(10120) + LoadStr(10173);
     const sPanel panels[5] = {
         {QString(), 350, Qt::AlignCenter, {}},
+        // The widest IMEI: fifteen digits.
         {tr("IMEI:"),
          150,
          Qt::AlignLeft | Qt::AlignVCenter,
-         {LoadStr(10059) + WidestImei(ui->StatusBar->font())}},
+         {LoadStr(10059) + WidestDigits(ui->StatusBar->font(), 15)}},
         {tr("SIM Pin: "), 100, Qt::AlignLeft | Qt::AlignVCenter, pinStates},
         {tr("Activated: "),
          120,
@@ -271,7 +225,7 @@ void TMainForm::BuildStatusBar()
             ui->StatusBar->addWidget(label, 1);
         } else {
             // The form's width, or more where the longest text the panel shows needs it.
-            label->SetPanelWidth(std::max(panels[i].Width, WidthForTexts(*label, panels[i].Shows)));
+            label->SetPanelWidth(std::max(panels[i].Width, LabelWidthForTexts(*label, panels[i].Shows)));
             ui->StatusBar->addPermanentWidget(label);
         }
     }

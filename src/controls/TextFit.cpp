@@ -1,6 +1,7 @@
 #include "controls/TextFit.h"
 
 #include <QDateTimeEdit>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QStyle>
@@ -79,4 +80,43 @@ int TitleBarWidth(const QWidget& window)
     const int button = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight), 20);
     const int padding = 2 * 8;
     return text + 6 * button + padding;
+}
+
+int LabelWidthForTexts(const QLabel& label, const QStringList& texts)
+{
+    const QFontMetrics metrics(label.font());
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    const QMargins margins = label.contentsMargins();
+    const int spare = 4;
+    return widest + margins.left() + margins.right() + 2 * label.margin() + 2 * std::max(0, label.indent()) +
+           2 * spare;
+}
+
+QString WidestDigits(const QFont& font, int count)
+{
+    QChar widest = QLatin1Char('0');
+    const QFontMetrics metrics(font);
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    }
+    return QString(count, widest);
+}
+
+void TStatusPanel::SetPanelWidth(int width)
+{
+    width_ = width;
+    updateGeometry();
+}
+
+QSize TStatusPanel::sizeHint() const
+{
+    return QSize(width_, QLabel::sizeHint().height());
+}
+
+QSize TStatusPanel::minimumSizeHint() const
+{
+    return QSize(0, QLabel::minimumSizeHint().height());
 }

@@ -236,12 +236,15 @@ bool TdlgTellurControl::eventFilter(QObject* watched, QEvent* event)
     // focus does not.
     if (event->type() == QEvent::FocusOut && !checkingField_) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Checked once the field has handled its own focus loss (which drops its selection).
-        QPointer<QWidget> field = static_cast<QWidget*>(watched);
+        // Checked once the field has handled its own focus loss (which drops its selection). A
+        // button pressed with the mouse takes the focus before its click: Start, Check and Measure
+        // run the due check first, so that a refusal is told once.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            QTimer::singleShot(0, this, [this, field] {
-                if (field)
-                    CheckValidCharEdit(field);
+            leftFields_.append(static_cast<QWidget*>(watched));
+            QTimer::singleShot(0, this, [this] {
+                // Not while the box of a refusal is open: its field has the focus back then.
+                if (!checkingField_)
+                    CheckLeftFields();
             });
         }
     }
@@ -557,8 +560,24 @@ bool TdlgTellurControl::CheckValidCharEdit(QWidget* field)
     return false;
 }
 
+bool TdlgTellurControl::CheckLeftFields()
+{
+    while (!leftFields_.isEmpty()) {
+        const QPointer<QWidget> field = leftFields_.takeFirst();
+        if (field && !CheckValidCharEdit(field)) {
+            leftFields_.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TdlgTellurControl::ProbeSetupSendable()
 {
+    // A mouse click on the button took the focus from a field before it clicked: that field's due
+    // check comes first, and its refusal is the only one.
+    if (!CheckLeftFields())
+        return false;
     // Both certificates go to the logger in every probe set-up, logged or not. The typed texts
     // first, each in its field; then the rule of the set-up itself, which also covers the texts
     // that came from a probe file or the logger.

@@ -21,6 +21,8 @@
 #include "data/Logger.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -180,6 +182,9 @@ private:
     // of either probe can't travel to the logger (a typed one gets its field focused) or no probe
     // would be logged.
     bool ProbeSetupSendable();
+    // The checks of the fields the focus has left that are still due, in the order the fields were
+    // left: false (after the one error box) when a field was refused; the checks after it lapse.
+    bool CheckLeftFields();
     // The local time of the date of date and the time of day of time (seconds when withSeconds),
     // with the daylight-saving rule of that date.
     static std::time_t PickerTime(const QWidget* date, const QWidget* time, bool withSeconds);
@@ -195,6 +200,8 @@ private:
     std::array<rsProbe, 2> formProbes_;
     std::array<QString, 5> LoggerStateText;
     bool checkingField_ = false;
+    // The tag and description fields the focus has left whose check is still due.
+    QList<QPointer<QWidget>> leftFields_;
 
     // ---- Reports (TellurReport.cpp) ----
 public:

@@ -2,7 +2,8 @@
 // area and every button reachable by the mouse, however small the screen. The ctest entries
 // app.SmallScreen.* run these tests again on a 1024 x 600 screen and at scale factor 2 on a
 // 1280 x 1024 screen (640 x 512); TARVOS_TEST_SCREEN names the screen they expect. With
-// TARVOS_SCREENSHOT set to a folder they keep a picture of Settings > Ostra on each screen there.
+// TARVOS_SCREENSHOT set to a folder they keep pictures of Settings > Ostra and Set Modem Time on each
+// screen there.
 #include "controls/CurrentPrinter.h"
 #include "controls/FileDialogs.h"
 #include "controls/ModalResult.h"
@@ -19,6 +20,7 @@
 #include "data/Support.h"
 
 #include "support/TextWhole.h"
+#include "support/WindowEnd.h"
 
 #include "MainFormTesting.h"
 #include "ModalDialog.h"
@@ -224,6 +226,22 @@ TEST_F(OnTheScreen, OstraSettingsWithItsPowerLimits)
     });
     Action(*form, "SettingsOstra")->trigger();
     EXPECT_TRUE(powerShown);
+}
+
+// Set Modem Time over the main window ends with its buttons on every screen. With TARVOS_SCREENSHOT
+// set, the screen is kept as modem-time-<screen>.png.
+TEST_F(OnTheScreen, SetModemTimeEndsWithItsButtons)
+{
+    TdlgModemTime dialog(form.get());
+    dialog.show();
+    ExpectOnItsScreen(dialog);
+    ExpectWindowEndsWithRow(dialog, {dialog.findChild<QPushButton*>("btnOK"),
+                                     dialog.findChild<QPushButton*>("btnCancel")});
+    const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");
+    const QString screen = qEnvironmentVariable("TARVOS_TEST_SCREEN");
+    if (!folder.isEmpty() && !screen.isEmpty()) {
+        EXPECT_TRUE(ScreenPicture(*form, dialog).save(folder + "/modem-time-" + screen + ".png"));
+    }
 }
 
 TEST_F(OnTheScreen, TheDialogsOfTheMenus)

@@ -91,3 +91,33 @@ void PanelTest::Click(const char* button)
     if (QPushButton* pushed = Child<QPushButton>(button))
         pushed->click();
 }
+
+const PanelTest::sCheckingButton PanelTest::kCheckingButtons[3] = {
+    {"btnOk", &TdlgTellurControl::btnOkClick},
+    {"btnCheck", &TdlgTellurControl::btnCheckClick},
+    {"btnERReaderMeasure", &TdlgTellurControl::btnERReaderMeasureClick},
+};
+
+void PanelTest::ExpectEachCheckingButtonRefuses(ePress press, const std::function<void()>& prepare,
+                                                const QString& message, const std::function<void()>& afterwards)
+{
+    for (const sCheckingButton& button : kCheckingButtons) {
+        SCOPED_TRACE(button.Name);
+        LoadKnownLogger(session_);
+        Show();
+        prepare();
+        runner_.Runs.clear();
+        PopupRecorder popups;
+        if (press == ePress::Click)
+            Click(button.Name);
+        else
+            (panel_.*button.Action)();
+        ASSERT_EQ(popups.Requests().size(), 1u);
+        EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
+        EXPECT_EQ(popups.Requests()[0].Text, message);
+        EXPECT_TRUE(runner_.Runs.empty());
+        EXPECT_EQ(panel_.result(), 0);
+        if (afterwards)
+            afterwards();
+    }
+}

@@ -115,6 +115,22 @@ protected:
     bool Enabled(const char* widget) const;
     void Click(const char* button);
 
+    // The buttons that check the probe set-up before anything is sent (Start, Check, Measure), and
+    // the action each click runs.
+    struct sCheckingButton {
+        const char* Name;
+        void (TdlgTellurControl::*Action)();
+    };
+    static const sCheckingButton kCheckingButtons[3];
+    // How a checking button is pressed: its click, or its action run as the click runs it (a button
+    // that stays enabled in some states).
+    enum class ePress { Click, Action };
+    // For each checking button: the known logger shown, then prepare(), then the button pressed:
+    // one error box with message, no operation run, the panel still open; then afterwards() for what
+    // the case expects besides.
+    void ExpectEachCheckingButtonRefuses(ePress press, const std::function<void()>& prepare, const QString& message,
+                                         const std::function<void()>& afterwards = {});
+
     // A box that no test expects fails the test rather than waiting for a user.
     ScopedPopupHandler noDialogs_{[](const sPopupRequest& request) {
         ADD_FAILURE() << "unexpected message box: " << request.Text.toStdString();

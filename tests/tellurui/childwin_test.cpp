@@ -378,9 +378,9 @@ TEST_F(DataWindow, NoValueTitleOrUnitIsClipped)
     EXPECT_TRUE(titles->headerData(4, Qt::Horizontal).toString().endsWith(QStringLiteral("m\u00b2")));
 }
 
-// The details as the issue found them: the firmware text cut on both sides, "Initial Thickness"
-// reaching into the next row. Each text lies whole inside its frame, no two details overlap, and the
-// window is as wide as its details.
+// A long firmware text and a long probe type in the details: each text lies whole inside its frame
+// (neither side cut), no two details overlap, "Initial Thickness" stays on the row of its value, and
+// the window is as wide as its details.
 TEST_F(DataWindow, EveryDetailIsShownWholeOnItsRow)
 {
     auto data = DataSet(1);

@@ -4,6 +4,7 @@
 
 #include "controls/DUVLabel.h"
 #include "controls/FileDialogs.h"
+#include "controls/showing.h"
 #include "platform/Strings.h"
 #include "platform/FileText.h"
 #include "tellurui/ProbeMemo.h"
@@ -12,10 +13,13 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -471,30 +475,21 @@ TEST_F(PanelTest, TypedTextsTheLoggerCantTakeAreRefusedBeforeAnythingIsSent)
          QString::fromUtf8("The character \"\U0001F600\" (U+1F600) is not allowed in this field")},
         {"edProbe2Description", QString::fromUtf8("a\u0080"), 1, "The character U+0080 is not allowed in this field"},
     };
-    const char* buttons[] = {"btnOk", "btnCheck", "btnERReaderMeasure"};
     for (const auto& c : cases) {
-        for (const char* button : buttons) {
-            SCOPED_TRACE(std::string(c.field) + " " + button + " " + c.text.toStdString());
-            LoadKnownLogger(session_);
-            Show();
-            QWidget* field = Child<QWidget>(c.field);
+        SCOPED_TRACE(std::string(c.field) + " " + c.text.toStdString());
+        QWidget* field = Child<QWidget>(c.field);
+        const auto type = [&] {
             if (auto* edit = qobject_cast<QLineEdit*>(field))
                 edit->setText(c.text);
             else
                 static_cast<TProbeMemo*>(field)->SetText(c.text);
-            runner_.Runs.clear();
-            PopupRecorder popups;
-            Click(button);
-            ASSERT_EQ(popups.Requests().size(), 1u);
-            EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
-            EXPECT_EQ(popups.Requests()[0].Text, c.message);
-            EXPECT_TRUE(runner_.Runs.empty());
-            EXPECT_EQ(panel_.result(), 0);
+        };
+        ExpectEachCheckingButtonRefuses(ePress::Click, type, c.message, [&] {
             if (auto* edit = qobject_cast<QLineEdit*>(field)) {
                 EXPECT_EQ(edit->selectionStart(), c.at);
                 EXPECT_EQ(edit->selectedText().size(), 1);
             }
-        }
+        });
     }
 }
 
@@ -526,12 +521,9 @@ TEST_F(PanelTest, ASetupTheLoggerWouldRefuseIsRefusedBeforeAnythingIsSent)
         // The only checked probe has a certificate that can't be complete.
         {1, nullptr, "", &rsProbe::Area, true, false, noProbe},
     };
-    const char* buttons[] = {"btnOk", "btnCheck", "btnERReaderMeasure"};
     for (const auto& c : cases) {
-        for (const char* button : buttons) {
-            SCOPED_TRACE(c.message.toStdString() + " " + button);
-            LoadKnownLogger(session_);
-            Show();
+        SCOPED_TRACE(c.message.toStdString());
+        const auto load = [&] {
             rsProbe probe = KnownProbe(c.probe);
             if (c.text)
                 probe.*c.text = c.value;
@@ -540,22 +532,10 @@ TEST_F(PanelTest, ASetupTheLoggerWouldRefuseIsRefusedBeforeAnythingIsSent)
             c.probe == 1 ? panel_.ShowProbe1(probe) : panel_.ShowProbe2(probe);
             Child<QCheckBox>("cbProbe1")->setChecked(c.checked1);
             Child<QCheckBox>("cbProbe2")->setChecked(c.checked2);
-            runner_.Runs.clear();
-            PopupRecorder popups;
-            // Start stays enabled with both boxes unchecked in some states; the action is run as the
-            // button's click runs it.
-            if (std::string(button) == "btnOk")
-                panel_.btnOkClick();
-            else if (std::string(button) == "btnCheck")
-                panel_.btnCheckClick();
-            else
-                panel_.btnERReaderMeasureClick();
-            ASSERT_EQ(popups.Requests().size(), 1u);
-            EXPECT_EQ(popups.Requests()[0].Type, ePopupType::Error);
-            EXPECT_EQ(popups.Requests()[0].Text, c.message);
-            EXPECT_TRUE(runner_.Runs.empty());
-            EXPECT_EQ(panel_.result(), 0);
-        }
+        };
+        // Start stays enabled with both boxes unchecked in some states; the action is run as the
+        // button's click runs it.
+        ExpectEachCheckingButtonRefuses(ePress::Action, load, c.message);
     }
 }
 
@@ -579,6 +559,78 @@ TEST_F(PanelTest, LeavingAFieldWithAQuoteTellsTheUser)
             EXPECT_EQ(tag->selectedText(), "\"");
         }
     }
+}
+
+// A quote typed into a tag, the panel shown and active, and the focus still in the field: a mouse
+// click on Start, Check or Measure takes the focus from the field and is refused with one error box,
+// nothing sent, the field focused again with the quote selected. Leaving the field by Tab tells the
+// user once; the click that follows is a refusal of its own, again with one box.
+TEST_F(PanelTest, EachRefusalOfATypedFieldShowsOneBox)
+{
+    Show();
+    ASSERT_TRUE(ShowExposed(panel_));
+    auto* tag = Child<QLineEdit>("edProbe1Tag");
+    const auto expectRefused = [&](const PopupRecorder& popups, std::size_t boxes) {
+        ASSERT_EQ(popups.Requests().size(), boxes);
+        EXPECT_EQ(popups.Requests().back().Type, ePopupType::Error);
+        EXPECT_EQ(popups.Requests().back().Text, LoadStr(10211));
+        EXPECT_TRUE(tag->hasFocus());
+        EXPECT_EQ(tag->selectionStart(), 1);
+        EXPECT_EQ(tag->selectedText(), "\"");
+        EXPECT_TRUE(runner_.Runs.empty());
+        EXPECT_EQ(panel_.result(), 0);
+    };
+    for (const sCheckingButton& button : kCheckingButtons) {
+        for (const bool byTab : {false, true}) {
+            SCOPED_TRACE(std::string(button.Name) + (byTab ? " after Tab" : ""));
+            tag->setFocus();
+            tag->clear();
+            QTest::keyClicks(tag, QStringLiteral("T\"1"));
+            ASSERT_TRUE(tag->hasFocus());
+            runner_.Runs.clear();
+            PopupRecorder popups;
+            std::size_t boxes = 0;
+            if (byTab) {
+                QTest::keyClick(tag, Qt::Key_Tab);
+                QApplication::processEvents();
+                expectRefused(popups, ++boxes);
+            }
+            QTest::mouseClick(Child<QPushButton>(button.Name), Qt::LeftButton);
+            QApplication::processEvents();
+            expectRefused(popups, ++boxes);
+        }
+    }
+}
+
+// Two fields with a quote left one after the other before either check ran: the first is refused
+// with one box, and while that box is open (its own event loop runs) the second field's check does
+// not open another; it comes again when that field is left or sent.
+TEST_F(PanelTest, FieldsLeftTogetherAreRefusedOneBoxAtATime)
+{
+    Show();
+    ASSERT_TRUE(ShowExposed(panel_));
+    auto* tag = Child<QLineEdit>("edProbe1Tag");
+    tag->setText(QStringLiteral("T\"1"));
+    auto* description = Child<TProbeMemo>("edProbe1Description");
+    description->SetText(QStringLiteral("say \"hi\""));
+    tag->setFocus();
+    QApplication::processEvents();
+    std::vector<QString> boxes;
+    // Each box runs an event loop of its own while it is open, as a modal box does.
+    ScopedPopupHandler modal([&boxes](const sPopupRequest& request) {
+        boxes.push_back(request.Text);
+        QEventLoop open;
+        QTimer::singleShot(0, &open, &QEventLoop::quit);
+        open.exec();
+        return int(mrOk);
+    });
+    description->setFocus(Qt::TabFocusReason);
+    Child<QLineEdit>("edProbe2Tag")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], LoadStr(10211));
+    EXPECT_TRUE(tag->hasFocus());
+    EXPECT_EQ(tag->selectedText(), "\"");
 }
 
 TEST_F(PanelTest, DescriptionKeepsOneLineOfEightyCharacters)

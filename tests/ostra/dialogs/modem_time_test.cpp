@@ -5,10 +5,12 @@
 #include "controls/ModalResult.h"
 
 #include "support/TextWhole.h"
+#include "support/WindowEnd.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 
@@ -128,6 +130,28 @@ TEST_F(ModemTimeDialog, TitleDateAndTimeAreShownWhole)
     ExpectTitleWhole(dialog);
     ExpectPickerTextWhole(*ui.dtpNewDate);
     ExpectPickerTextWhole(*ui.dtpNewTime);
+}
+
+// The dialog ends with its OK and Cancel buttons, in the program's font and in a large one: nothing
+// lies below them but the layout's margin.
+TEST_F(ModemTimeDialog, NothingLiesBelowTheButtons)
+{
+    // The program's font again afterwards, whatever the checks found.
+    const struct sFontBack {
+        QFont Font = QApplication::font();
+        ~sFontBack() { QApplication::setFont(Font); }
+    } program;
+    QFont large = program.Font;
+    large.setPointSizeF(program.Font.pointSizeF() * 2);
+    for (const QFont& font : {program.Font, large}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        QApplication::setFont(font);
+        TdlgModemTime shown(nullptr, [this] { return pc; });
+        shown.show();
+        QApplication::processEvents();
+        ExpectWindowEndsWithRow(shown,
+                                {shown.findChild<QPushButton*>("btnOK"), shown.findChild<QPushButton*>("btnCancel")});
+    }
 }
 
 } // namespace
