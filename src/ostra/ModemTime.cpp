@@ -51,7 +51,10 @@ TdlgModemTime::TdlgModemTime(QWidget* parent, Clock clock)
     // The date beside its drop-down arrow and the whole title shown.
     FitPickerToText(*ui->dtpNewDate);
     FitPickerToText(*ui->dtpNewTime);
-    setMinimumWidth(TitleBarWidth(*this));
+    // The form keeps the size of its controls (a window that can be resized gets a resize handle
+    // from the window manager) and is at least as wide as its whole title needs.
+    const QMargins margins = ui->layoutForm->contentsMargins();
+    ui->layoutForm->addStrut(TitleBarWidth(*this) - margins.left() - margins.right());
     Timer->setInterval(1000);
     connect(Timer, &QTimer::timeout, this, &TdlgModemTime::TimerTimer);
     connect(ui->rbSyncPC, &QRadioButton::toggled, this, [this](bool checked) {

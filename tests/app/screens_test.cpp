@@ -228,13 +228,15 @@ TEST_F(OnTheScreen, OstraSettingsWithItsPowerLimits)
     EXPECT_TRUE(powerShown);
 }
 
-// Set Modem Time over the main window ends with its buttons on every screen. With TARVOS_SCREENSHOT
-// set, the screen is kept as modem-time-<screen>.png.
+// Set Modem Time over the main window keeps the size of its controls (no resize handle from the
+// window manager below its buttons) and ends with its buttons on every screen. With
+// TARVOS_SCREENSHOT set, the screen is kept as modem-time-<screen>.png.
 TEST_F(OnTheScreen, SetModemTimeEndsWithItsButtons)
 {
     TdlgModemTime dialog(form.get());
     dialog.show();
     ExpectOnItsScreen(dialog);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     ExpectWindowEndsWithRow(dialog, {dialog.findChild<QPushButton*>("btnOK"),
                                      dialog.findChild<QPushButton*>("btnCancel")});
     const QString folder = qEnvironmentVariable("TARVOS_SCREENSHOT");

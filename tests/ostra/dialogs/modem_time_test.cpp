@@ -3,6 +3,7 @@
 #include "ostra/ModemTime.h"
 
 #include "controls/ModalResult.h"
+#include "controls/TextFit.h"
 
 #include "support/TextWhole.h"
 #include "support/WindowEnd.h"
@@ -132,9 +133,10 @@ TEST_F(ModemTimeDialog, TitleDateAndTimeAreShownWhole)
     ExpectPickerTextWhole(*ui.dtpNewTime);
 }
 
-// The dialog ends with its OK and Cancel buttons, in the program's font and in a large one: nothing
-// lies below them but the layout's margin.
-TEST_F(ModemTimeDialog, NothingLiesBelowTheButtons)
+// The dialog keeps the size of its controls, in the program's font and in a large one: a window
+// manager gives a window that can be resized a frame with a handle, a strip of empty panels below
+// the buttons. It ends with its OK and Cancel buttons.
+TEST_F(ModemTimeDialog, KeepsItsSizeAndEndsWithItsButtons)
 {
     // The program's font again afterwards, whatever the checks found.
     const struct sFontBack {
@@ -149,6 +151,9 @@ TEST_F(ModemTimeDialog, NothingLiesBelowTheButtons)
         TdlgModemTime shown(nullptr, [this] { return pc; });
         shown.show();
         QApplication::processEvents();
+        EXPECT_EQ(shown.minimumSize(), shown.maximumSize());
+        EXPECT_EQ(shown.size(), shown.maximumSize());
+        EXPECT_GE(shown.width(), TitleBarWidth(shown));
         ExpectWindowEndsWithRow(shown,
                                 {shown.findChild<QPushButton*>("btnOK"), shown.findChild<QPushButton*>("btnCancel")});
     }
