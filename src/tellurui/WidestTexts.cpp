@@ -55,11 +55,6 @@ std::size_t CacheSlot(std::uint64_t bits)
     return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
 }
 
-bool IsDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 static_assert(coWidestTexts::kColumns == TMeasurementModel::kColumns);
 
 } // namespace
@@ -68,6 +63,7 @@ coWidestTexts::coWidestTexts(const QFont& font, const coTellurACDFile& data)
     : data_(data)
     , metrics_(font)
     , exact_(font)
+    , digitRoom_(font)
     , readings_(std::min(data.Measurements.size(), data.MeasurementInfos.size()))
     , valueCaches_(kColumns)
     , timeOfDayShapes_(kSecondsPerDay, kNotFormatted)
@@ -99,8 +95,12 @@ void coWidestTexts::MeasureValue(int column, double value, std::size_t reading)
 int coWidestTexts::ValueShape(const std::string& text)
 {
     const auto [known, added] = valueShapes_.try_emplace(Shape(text), int(valueShapeWidths_.size()));
-    if (added)
-        valueShapeWidths_.push_back(metrics_.horizontalAdvance(FromCp1252(text)));
+    if (added) {
+        // As wide as the widest text of the shape can be, and never narrower than this text.
+        const QString shown = FromCp1252(text);
+        const double widest = exact_.horizontalAdvance(shown) + digitRoom_.Of(shown);
+        valueShapeWidths_.push_back(std::max(metrics_.horizontalAdvance(shown), qRound(widest)));
+    }
     return known->second;
 }
 
@@ -194,7 +194,7 @@ bool coWidestTexts::DigitsAlikeWith(const QString& text)
     for (const QChar c : text) {
         if (!digitsAlike_)
             break;
-        if (IsDigit(c) || !checkedChars_.insert(c).second)
+        if (coDigitRoom::IsDigit(c) || !checkedChars_.insert(c).second)
             continue;
         for (char d = '1'; d <= '9' && digitsAlike_; ++d) {
             digitsAlike_ = advance({c, QLatin1Char(d)}) == advance({c, zero}) &&

@@ -5,8 +5,11 @@
 // readings costs seconds, so each kind of text is measured once:
 // - a value cell's text is a function of the value alone, so each column remembers the texts of
 //   the values it met last (by their bits) and formats only the others; texts that differ only in
-//   their digits (one shape) take the width of the first text of that shape met, in reading order
-//   and left to right, as the widths always have;
+//   their digits (one shape) share one width, found from the first text of the shape met: its
+//   width widened by the room its digits leave in the font (coDigitRoom), so that no text of the
+//   shape is wider. Where the font's digits are alike that is the first text's own width, and the
+//   widths are those of measuring every text; where they are not (proportional figures), a column
+//   can be a few pixels wider than its widest text, never narrower;
 // - a time's text is its day's short date, a blank and its time of day, so each day's date text and
 //   each time of day's text are formatted once, and a text is measured once per shape of its date
 //   and time. That gives every time its own width only where digits are alike in the font: the ten
@@ -17,6 +20,7 @@
 
 #include "data/LocalTime.h"
 #include "data/Logger.h"
+#include "tellurui/DigitRoom.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -39,8 +43,7 @@ public:
 
     // Measures the next count readings (fewer at the end).
     void Measure(std::size_t count);
-    // The readings measured so far, and all of them.
-    std::size_t Measured() const { return next_; }
+    // The number of readings.
     std::size_t Readings() const { return readings_; }
     bool Done() const { return next_ >= readings_; }
 
@@ -60,7 +63,7 @@ private:
     void MeasureTime(std::size_t reading);
     void MeasureValue(int column, double value, std::size_t reading);
     void MeasureStatus(const rsMeasurementInfo& info);
-    // The shape number of a value text (Windows-1252 bytes), measured when it is new.
+    // The shape number of a value text (Windows-1252 bytes), its width found when it is new.
     int ValueShape(const std::string& text);
     // The shape number of a date or time-of-day text; -1 for an empty text.
     int TimeShape(const QString& text);
@@ -73,6 +76,7 @@ private:
     const coTellurACDFile& data_;
     const QFontMetrics metrics_;
     const QFontMetricsF exact_;
+    coDigitRoom digitRoom_;
     const std::size_t readings_;
     std::size_t next_ = 0;
     std::array<int, kColumns> widest_{};

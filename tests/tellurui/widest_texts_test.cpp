@@ -1,7 +1,8 @@
-// The widest texts of the grid's columns: the same widths as measuring the texts one after another
-// the way the data window always has, over the fixtures and over varied readings (values around
-// every rounding step and limit, no values, every status, times around the changes of the clock of
-// one-hour and half-hour zones, before 1970 and none), in several locales and fonts.
+// The widest texts of the grid's columns against every text of every reading measured one by one,
+// over the fixtures and over varied readings (values around every rounding step and limit, no values,
+// every status, times around the changes of the clock of one-hour and half-hour zones, before 1970
+// and none), in several locales and fonts: the same widths where the font's digits are all of one
+// width, never narrower and only a little wider where they are not.
 #include "DataWindowTesting.h"
 
 #include "data/PNQFile.h"
@@ -12,52 +13,44 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
 using Widths = std::array<int, coWidestTexts::kColumns>;
 
-// The widest texts as the data window measured them one reading after another: every time text,
-// each value text of a new shape (digits alike; the first of a shape in any value column, in reading
-// order, stands for all), each status once.
-Widths MeasuredOneByOne(const QFont& font, const coTellurACDFile& data)
+// The widest text of each column and the most digits of a text in it, every text of every reading
+// measured one by one.
+struct sOneByOne {
+    Widths Widest{};
+    Widths Digits{};
+};
+
+sOneByOne MeasuredOneByOne(const QFont& font, const coTellurACDFile& data)
 {
     const QFontMetrics metrics(font);
-    Widths widest{};
-    std::unordered_map<std::string, int> shapeWidths;
-    std::unordered_map<unsigned, int> statusWidths;
+    sOneByOne measured;
     const std::size_t readings = std::min(data.Measurements.size(), data.MeasurementInfos.size());
     for (std::size_t k = 0; k < readings; ++k) {
-        const rsMeasurementInfo& info = data.MeasurementInfos[k];
-        widest[0] = std::max(widest[0], metrics.horizontalAdvance(FromCp1252(FormatMeasurementTime(info, tkDisplay))));
-        for (int column = 1; column < 12; ++column) {
+        for (int column = 0; column < coWidestTexts::kColumns; ++column) {
             const std::string text = MeasurementCellText(data, k, column);
-            std::string shape = text;
-            for (char& c : shape) {
-                if (c >= '0' && c <= '9')
-                    c = '0';
-            }
-            auto [known, added] = shapeWidths.try_emplace(shape, 0);
-            if (added)
-                known->second = metrics.horizontalAdvance(FromCp1252(text));
-            widest[column] = std::max(widest[column], known->second);
+            const auto digits =
+                std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const int width = metrics.horizontalAdvance(FromCp1252(text));
+            measured.Widest[column] = std::max(measured.Widest[column], width);
+            measured.Digits[column] = std::max(measured.Digits[column], int(digits));
         }
-        auto [known, added] = statusWidths.try_emplace(info.Status, 0);
-        if (added)
-            known->second = metrics.horizontalAdvance(FromCp1252(FormatLoggerStatus(info, tkDisplay)));
-        widest[12] = std::max(widest[12], known->second);
     }
-    return widest;
+    return measured;
 }
 
 // Measured in pieces of `piece` readings, as the window's idle steps do.
@@ -134,16 +127,72 @@ QFont GridFont()
     return grid.font();
 }
 
+// Cantarell's figures are proportional ('1' is about two thirds of '0' wide). Tests that need it
+// fail where it is missing: the package fonts-cantarell (scripts/install-deps.sh) provides it.
+QFont Cantarell(int pointSize, QFont::Weight weight = QFont::Normal)
+{
+    return QFont(QStringLiteral("Cantarell"), pointSize, weight);
+}
+
+testing::AssertionResult Installed(const QFont& font)
+{
+    const QString found = QFontInfo(font).family();
+    if (found == font.family())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the font " << font.family().toStdString()
+                                       << " is not installed (found " << found.toStdString()
+                                       << "); install fonts-cantarell";
+}
+
+std::vector<QFont> CantarellFonts()
+{
+    return {Cantarell(8), Cantarell(11, QFont::Light), Cantarell(13, QFont::Bold)};
+}
+
+// In Cantarell at up to 13 points the digits differ by less than 3.3 pixels: a column may be about
+// that much wider than its widest text for each digit, and the kerning beside them a little more.
+constexpr int kCantarellPixelsPerDigit = 4;
+
+// Ten readings whose values run from 0.0111 to 111.1 with the digit 1 and then from 0.0888 to 888.9
+// with the digit 8 (each column rounds them to its decimals; Rr and Rc in milliohms, the power a
+// tenth): each value column meets its shapes with narrow digits first and with wide digits later.
+std::unique_ptr<coTellurACDFile> NarrowDigitsFirst()
+{
+    auto data = VariedData(0, 0, 0, 1);
+    std::time_t time = UtcTime(2009, 3, 5, 0, 0);
+    for (const double digit : {1.0, 8.0}) {
+        for (int power = -2; power <= 2; ++power) {
+            const double value = digit * 1.111111 * std::pow(10.0, power);
+            rsProbeMeasurement m;
+            for (double* field : {&m.Uac, &m.Iac, &m.Jac, &m.Rs, &m.Idc, &m.Jdc, &m.Edc, &m.Thickness})
+                *field = value;
+            m.Rr = value / 1000;
+            m.Rc = value / 1000;
+            rsMeasurementInfo info;
+            info.Time = time += 600;
+            info.Power = value / 10;
+            data->Append(m, info);
+        }
+    }
+    return data;
+}
+
 class WidestTexts : public testing::Test {
 protected:
-    void ExpectSameWidths(const coTellurACDFile& data, const QFont& font)
+    // The widths, measured in pieces of one reading, of 256 and of all, are never narrower than the
+    // widest text measured one by one, and wider by at most pixelsPerDigit for each digit of the
+    // column's longest number; 0 where the font's digits are alike: the same widths.
+    void ExpectWidthsOfEveryText(const coTellurACDFile& data, const QFont& font, int pixelsPerDigit = 0)
     {
-        const Widths expected = MeasuredOneByOne(font, data);
+        const sOneByOne expected = MeasuredOneByOne(font, data);
         for (std::size_t piece : {std::size_t(1), std::size_t(256), std::numeric_limits<std::size_t>::max()}) {
             SCOPED_TRACE(piece);
             const Widths widths = MeasuredByShapes(font, data, piece);
-            for (int column = 0; column < coWidestTexts::kColumns; ++column)
-                EXPECT_EQ(widths[column], expected[column]) << "column " << column;
+            for (int column = 0; column < coWidestTexts::kColumns; ++column) {
+                EXPECT_GE(widths[column], expected.Widest[column]) << "column " << column;
+                EXPECT_LE(widths[column], expected.Widest[column] + pixelsPerDigit * expected.Digits[column])
+                    << "column " << column;
+            }
         }
     }
 };
@@ -157,14 +206,14 @@ TEST_F(WidestTexts, FixturesGiveTheWidthsOfEveryText)
     for (const auto& data : pnq.DataSets) {
         ASSERT_TRUE(data);
         ClearWeakSupplyReadings(*data);
-        ExpectSameWidths(*data, GridFont());
+        ExpectWidthsOfEveryText(*data, GridFont());
     }
     for (const char* name : {"acd/mixed-readings.acd", "acd/twenty-readings.acd", "acd/one-reading.acd", "acd/no-readings.acd"}) {
         SCOPED_TRACE(name);
         coTellurACDFile data;
         ASSERT_TRUE(data.Read(FixturePath(name).c_str()));
         ClearWeakSupplyReadings(data);
-        ExpectSameWidths(data, GridFont());
+        ExpectWidthsOfEveryText(data, GridFont());
     }
 }
 
@@ -194,32 +243,31 @@ TEST_F(WidestTexts, VariedReadingsGiveTheWidthsOfEveryText)
         ScopedTimeZone zone(test.Zone);
         ScopedAppLocalization localization(test.Lcid);
         const auto data = VariedData(2500, test.Start, test.Step, static_cast<unsigned>(test.Start + test.Lcid));
-        ExpectSameWidths(*data, font);
+        ExpectWidthsOfEveryText(*data, font);
     }
 }
 
-// A font whose digits are not of one width, where the machine has one: the time texts are then
-// measured one by one, and the value texts' shapes take the widths of their first texts.
-TEST_F(WidestTexts, DigitsOfManyWidthsGiveTheWidthsOfEveryText)
+// In Cantarell each value shape is as wide as its widest text can be, whichever text of it comes
+// first; the time texts are measured one by one.
+TEST_F(WidestTexts, DigitsOfManyWidthsGiveColumnsThatHoldEveryText)
 {
-    QFont uneven;
-    bool found = false;
-    for (const QString& family : QFontDatabase::families()) {
-        const QFont font(family, 11);
-        const QFontMetricsF metrics(font);
-        if (QFontInfo(font).family() == family &&
-            metrics.horizontalAdvance(QLatin1Char('1')) != metrics.horizontalAdvance(QLatin1Char('0'))) {
-            uneven = font;
-            found = true;
-            break;
+    ScopedTimeZone zone("Europe/Berlin");
+    for (const uint32_t lcid : {1033u, 1031u}) {
+        ScopedAppLocalization localization(lcid);
+        const auto narrowFirst = NarrowDigitsFirst();
+        const auto varied = VariedData(2500, UtcTime(2014, 3, 28, 0, 0), 600, lcid);
+        for (const QFont& font : CantarellFonts()) {
+            ASSERT_TRUE(Installed(font));
+            SCOPED_TRACE(testing::Message() << lcid << ", " << font.pointSize() << " points, weight "
+                                            << font.weight());
+            {
+                SCOPED_TRACE("narrow digits first");
+                ExpectWidthsOfEveryText(*narrowFirst, font, kCantarellPixelsPerDigit);
+            }
+            SCOPED_TRACE("varied readings");
+            ExpectWidthsOfEveryText(*varied, font, kCantarellPixelsPerDigit);
         }
     }
-    if (!found)
-        GTEST_SKIP() << "no font with digits of several widths";
-    ScopedTimeZone zone("Europe/Berlin");
-    ScopedAppLocalization localization(1033);
-    const auto data = VariedData(2500, UtcTime(2014, 3, 28, 0, 0), 600, 3);
-    ExpectSameWidths(*data, uneven);
 }
 
 // Rare texts: one value a hair above a rounding step among many a hair below it, one large value
@@ -240,7 +288,7 @@ TEST_F(WidestTexts, ARareTextWidensItsColumn)
         info.Power = k == 2999 ? 11.1 : 1.1;
         data->Append(m, info);
     }
-    ExpectSameWidths(*data, GridFont());
+    ExpectWidthsOfEveryText(*data, GridFont());
     const Widths widths = MeasuredByShapes(GridFont(), *data, 100);
     const QFontMetrics metrics(GridFont());
     EXPECT_EQ(widths[1], metrics.horizontalAdvance(QStringLiteral("10.00")));
@@ -265,7 +313,7 @@ TEST_F(WidestTexts, TheWindowsColumnsFollowTheTextsMeasuredOneByOne)
     for (int round = 0; round < 10000 && !scan->Finished(); ++round)
         QApplication::processEvents();
     ASSERT_TRUE(scan->Finished());
-    const Widths expected = MeasuredOneByOne(window->Grid()->font(), copy);
+    const Widths expected = MeasuredOneByOne(window->Grid()->font(), copy).Widest;
     for (int column = 0; column < coWidestTexts::kColumns; ++column)
         EXPECT_EQ(window->Grid()->ColWidth(column), window->Grid()->FittingWidth(column, expected[column])) << column;
     window->close();
