@@ -83,10 +83,11 @@ void TdlgUploadSelected::reject()
     done(mrCancel);
 }
 
-void TdlgUploadSelected::showEvent(QShowEvent* event)
+void TdlgUploadSelected::setVisible(bool visible)
 {
-    FormShow();
-    QDialog::showEvent(event);
+    if (visible && !isVisible())
+        FormShow();
+    QDialog::setVisible(visible);
 }
 
 void TdlgUploadSelected::FormShow()

@@ -77,8 +77,9 @@ public:
     // Escape and the close box: Cancel (2).
     void reject() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // At each showing the form's show handler runs first: the pickers take the widths of the
+    // language's formats before the dialog is sized and placed for its screen.
+    void setVisible(bool visible) override;
 
 private:
     bool RangeReadable() const { return FirmwareNumber >= kRangeReadFirmware; }

@@ -288,4 +288,27 @@ TEST_F(UploadSelection, PickersShowTheirDatesAndTimesWhole)
     }
 }
 
+
+// The pickers take the widths of the language's formats before the dialog is placed: the dialog
+// opens centred over its parent window, not moved or resized after it was placed.
+TEST(UploadSelectionPlace, OpensCentredOverItsParentWithThePickersOfTheLanguage)
+{
+    ScopedAppLocalization localization{1033};
+    QWidget parent;
+    parent.setGeometry(100, 80, 800, 500);
+    parent.show();
+    TdlgUploadSelected dialog(&parent);
+    QRect placed;
+    RunModal(
+        dialog, [&] { return dialog.Execute(kNewFirmware, 120, 7); },
+        [&] {
+            QApplication::processEvents();
+            placed = dialog.frameGeometry();
+            dialog.reject();
+        });
+    const QPoint offset = placed.center() - parent.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 1) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                           << placed.height();
+}
+
 } // namespace
