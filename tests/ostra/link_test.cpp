@@ -1,6 +1,7 @@
 // The Ostra connection through its real worker against the simulated unit on a pseudo-terminal.
 #include "SimLink.h"
 
+#include "comm/ReplyTimeouts.h"
 #include "ostra-sim/Faults.h"
 
 #include <gtest/gtest.h>
@@ -235,7 +236,13 @@ TEST(OstraLink, KeepAlivesComeEveryTenthIdleSliceAndAreAnswered)
 
 TEST(OstraLink, AnUnansweredKeepAliveEndsTheLink)
 {
-    SimLink link(WithFaults({"C00=silence"}));
+    ostrasim::SimulatorConfig config = WithFaults({"C00=silence"});
+    // One announcement a second: the link's answer reaches the unit before it announces again, so
+    // no late announcement can stand in for the keep-alive's reply.
+    config.announceMs = 1000;
+    SimLink link(config);
+    // The keep-alive's wait is sat out in full here.
+    link.timing.KeepAliveReplyMs = SilenceTimeoutMs;
     ASSERT_TRUE(link.Connect());
     ASSERT_TRUE(link.WaitUntil([&] { return link.Link().IsFinished(); }, 5 * Link::KeepAliveSlices * SimLink::SliceMs));
     EXPECT_EQ(link.Link().WaitFor(), 0);
