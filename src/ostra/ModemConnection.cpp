@@ -268,7 +268,7 @@ bool TModemConnection::KeepAlive()
     }
     int result = 0;
     do {
-        result = Serial.ReadLine(Timing.SliceMs);
+        result = Serial.ReadLine(Timing.KeepAliveReplyMs);
     } while (result == 0 && !Terminated.load());
     if (Terminated.load() || result == -seTimeout)
         return false;

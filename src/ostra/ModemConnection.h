@@ -171,11 +171,13 @@ public:
     using ListToken = ciProgress::ListToken;
 
     // The lengths of the worker's waits: read and list-wait slices, the settling pause after the
-    // port opened, and the time a request may take to leave. Tests make them short.
+    // port opened, the time a request may take to leave, and how long the answer to a keep-alive
+    // is awaited. Tests make the slices short and the keep-alive's wait long.
     struct sTiming {
         int SliceMs = 1000;
         int SettleMs = 1000;
         int WriteTimeoutMs = 1000;
+        int KeepAliveReplyMs = 1000;
     };
     // Idle slices between two keep-alives.
     static constexpr int KeepAliveSlices = 10;

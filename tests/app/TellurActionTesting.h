@@ -1,9 +1,10 @@
 // Shared pieces of the logger action tests: a main window whose logger port is a simulated logger
-// (tellur-sim on a pseudo-terminal), the real progress dialog with time-out ticks under the test's
-// control, and ways to act on the dialogs the actions show.
+// (tellur-sim on a pseudo-terminal), the real progress dialog whose time-out ticks run only while
+// the logger stays silent, and ways to act on the dialogs the actions show.
 #pragma once
 
 #include "MainFormTesting.h"
+#include "support/SilenceTicks.h"
 
 #include "controls/Progress.h"
 #include "data/Support.h"
@@ -18,13 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The progress dialog's one-second ticks: none while Fast is false (no test depends on the clock),
-// one every millisecond while it is true (a silent logger times out at once).
-inline std::unique_ptr<ciTickSource> TestTicks(const bool& fast)
-{
-    return MakeTimerTicks(1, [&fast] { return fast; });
-}
 
 // Runs act on each modal dialog of type Dialog that comes up while the object lives; a dialog that
 // act leaves open is closed with result 0 and the test fails.
@@ -59,7 +53,7 @@ class TellurActionTest : public MainFormTest {
 protected:
     TellurActionTest()
     {
-        progress_.SetTickSource(TestTicks(fastTicks_));
+        progress_.SetTickSource(std::make_unique<SilenceTicks>([this] { return FaultsOf(sim_); }));
         dlgProgress = &progress_;
     }
     ~TellurActionTest() override { dlgProgress = nullptr; }
@@ -118,7 +112,6 @@ protected:
 
     ScopedTimeZone timeZone_{"UTC0"};
     ScopedAppLocalization localization_{1033};
-    bool fastTicks_ = false;
     TdlgProgress progress_;
     std::unique_ptr<tellursim::Simulator> sim_;
 };

@@ -40,7 +40,7 @@ class OstraActionTest : public MainFormTest {
 protected:
     OstraActionTest()
     {
-        progress_.SetTickSource(TestTicks(fastTicks_));
+        progress_.SetTickSource(std::make_unique<SilenceTicks>([this] { return FaultsOf(sim_); }, &fastTicks_));
         dlgProgress = &progress_;
         dlgModemStatus = &status_;
         dlgModemTime = &time_;
@@ -79,7 +79,7 @@ protected:
     TMainForm& Form(QStringList ports)
     {
         form_ = MakeForm(std::move(ports));
-        form_->OstraActions.SetTiming({SimLink::SliceMs, 20, 1000});
+        form_->OstraActions.SetTiming(SimLink::Timing());
         return *form_;
     }
 
@@ -119,6 +119,7 @@ protected:
     }
 
     ScopedAppLocalization localization_{1033};
+    // Every wait of the test is for a unit that says nothing: the progress dialog's ticks run.
     bool fastTicks_ = false;
     TdlgProgress progress_;
     TdlgModemStatus status_;
@@ -348,7 +349,6 @@ TEST_F(OstraActionTest, ARetrieveThatTimesOutDoesNotTellTheReasonOfAnEarlierSend
 {
     TMainForm& form = StartUnit(Unit("1.0.9", {"S08*=error", "G00#2=silence"}));
     Connect();
-    fastTicks_ = true;
     form.Model.DataSchedule.HourMask = 1u << 6;
     PopupRecorder popups({mrOk, mrCancel});
     Action(form, "ModemSendSettings")->trigger();

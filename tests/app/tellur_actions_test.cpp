@@ -329,7 +329,6 @@ TEST_F(LoggerLink, SilentLoggerTimesOutWithRetryForStopAndAnErrorForAnUpload)
     config.faults.push_back(*tellursim::ParseFaultRule("*x0=silence", error));
     StartLogger(config);
     auto form = LoggerForm();
-    fastTicks_ = true;
     {
         PopupRecorder popups({mrCancel});
         Action(*form, "LoggerStop")->trigger();

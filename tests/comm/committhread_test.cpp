@@ -3,6 +3,7 @@
 
 #include "LineTestSupport.h"
 #include "PtyPair.h"
+#include "ReplyTimeouts.h"
 #include "ScriptedPeer.h"
 #include "Watchdog.h"
 #include "support/ListenerRecorder.h"
@@ -22,8 +23,6 @@ namespace {
 using Answer = ScriptedPeer::Answer;
 using Events = std::vector<std::string>;
 
-constexpr int ShortTimeout = 100;
-
 // Every listener call; all of them must come on the thread that made the listener (the test's
 // user-interface thread), which TearDown checks.
 class RecordingListener : public coListenerRecorder {
@@ -36,9 +35,12 @@ protected:
     void SetUp() override
     {
         thread.Driver.SetPortName(pty.Path().c_str());
-        thread.Driver.SetReplyTimeout(ShortTimeout);
-        thread.Driver.SetCommandWait(ShortTimeout);
+        thread.Driver.SetReplyTimeout(AnswerTimeoutMs);
+        thread.Driver.SetCommandWait(SilenceTimeoutMs);
     }
+    // For a test whose peer never answers or whose line is held: the worker sits each time-out
+    // out in full, and sees a cancel or stop only once its read has timed out.
+    void UseSilenceTimeout() { thread.Driver.SetReplyTimeout(SilenceTimeoutMs); }
     void TearDown() override { EXPECT_TRUE(listener.offThread.empty()) << listener.offThread.front(); }
     // Starts the worker and waits until the connect has been reported.
     void Connect()
@@ -149,6 +151,7 @@ TEST_F(Worker, StatusTextsAndCancelSwitchingReachTheListener)
 
 TEST_F(Worker, CancelThroughTheStoredNotificationEndsTheList)
 {
+    UseSilenceTimeout();
     Connect();
     ASSERT_NE(listener.stored, nullptr);
     WaitingCommand waiting;
@@ -190,6 +193,7 @@ TEST_F(Worker, AMissingPortFailsAndTheWorkerReturnsMinus7)
 TEST_F(Worker, AFatalWriteFailureIsReportedOnceAndEndsTheWorker)
 {
     thread.Driver.SetHandshake(3);
+    UseSilenceTimeout();
     Connect();
     pty.StopOutput();
     ScriptedCommand command("HELD"), never("NEVER");
@@ -246,6 +250,7 @@ TEST_F(Worker, StopWakesAWorkerWaitingForAList)
 
 TEST_F(Worker, ShutdownDuringAListCancelsIt)
 {
+    UseSilenceTimeout();
     Connect();
     WaitingCommand waiting;
     coSLDCmdList list{&waiting};
@@ -306,6 +311,7 @@ TEST_F(Worker, WithoutListenerCallsAreDroppedAndALateListenerHearsWhatFollows)
 
 TEST_F(Worker, AListPostedWhileOneRunsIsRefused)
 {
+    UseSilenceTimeout();
     Connect();
     WaitingCommand waiting;
     coSLDCmdList list{&waiting};

@@ -3,6 +3,7 @@
 
 #include "LineTestSupport.h"
 #include "PtyPair.h"
+#include "ReplyTimeouts.h"
 #include "ScriptedPeer.h"
 #include "Watchdog.h"
 
@@ -18,8 +19,6 @@
 namespace {
 
 using Answer = ScriptedPeer::Answer;
-
-constexpr int ShortTimeout = 100;
 
 // ---------------------------------------------------------------------------------------------
 // ReadLine
@@ -39,7 +38,7 @@ struct LineReader {
     {
         int r = 0;
         for (int i = 0; i < 50 && r == 0; ++i)
-            r = driver.ReadLine(ShortTimeout);
+            r = driver.ReadLine(AnswerTimeoutMs);
         return r;
     }
     coSerialLineDriver driver;
@@ -73,10 +72,10 @@ TEST(ReadLine, LinesEndAtCarriageReturnsAndLineFeedsAfterThemAreDropped)
                 EXPECT_EQ(reader.driver.GetLine(), expected);
             }
             if (c.lines[i].empty()) {
-                EXPECT_EQ(reader.driver.ReadLine(ShortTimeout), 0);
+                EXPECT_EQ(reader.driver.ReadLine(AnswerTimeoutMs), 0);
             }
         }
-        EXPECT_EQ(reader.driver.ReadLine(ShortTimeout), -5);
+        EXPECT_EQ(reader.driver.ReadLine(SilenceTimeoutMs), -5);
     }
 }
 
@@ -162,10 +161,13 @@ protected:
         driver.SetPortName(pty.Path().c_str());
         driver.SetHandshake(handshake);
         driver.SetReadMode(1);
-        driver.SetReplyTimeout(ShortTimeout);
-        driver.SetCommandWait(ShortTimeout);
+        driver.SetReplyTimeout(AnswerTimeoutMs);
+        driver.SetCommandWait(SilenceTimeoutMs);
         worker = std::thread([this] { runResult = driver.Run(); });
     }
+    // For a test whose peer never answers or whose line is held: the worker sits each time-out
+    // out in full, and sees a cancel or stop only once its read has timed out.
+    void UseSilenceTimeout() { driver.SetReplyTimeout(SilenceTimeoutMs); }
     // Posts a list and waits for its end; the driver's log from the post on.
     std::vector<std::string> RunList(coSLDCmdList& list)
     {
@@ -251,13 +253,17 @@ TEST_F(Executor, ResendWritesTheRequestAgain)
 TEST_F(Executor, AReplyTimeOutIsHandedToTheCommandAsLengthMinusFive)
 {
     Start();
+    UseSilenceTimeout();
     // The first request gets no answer; the command asks again after the second time-out.
     peer.Script({{}, {"OK\r"}});
     ScriptedCommand command("REQ");
     int timeouts = 0;
-    // The command owns the resend flag: it clears it again itself.
+    // The command owns the resend flag: it clears it again itself. The request sent again is
+    // answered: its reply is waited for as long as any answer.
     command.onReply = [&](std::string&, int length, bool& resend) {
         resend = length < 0 && ++timeouts == 2;
+        if (resend)
+            driver.SetReplyTimeout(AnswerTimeoutMs);
         return length > 0 ? 0 : 1;
     };
     coSLDCmdList list{&command};
@@ -312,6 +318,7 @@ TEST_F(Executor, CancelBetweenCommandsEndsTheListCancelled)
 TEST_F(Executor, CancelDuringAReadEndsTheListAfterThatRead)
 {
     Start();
+    UseSilenceTimeout();
     WaitingCommand waiting;
     ScriptedCommand never("NEVER");
     coSLDCmdList list{&waiting, &never};
@@ -362,6 +369,7 @@ TEST_F(Executor, ACommandFailureEndsTheListAndTheWorkerStaysReady)
 TEST_F(Executor, ARequestHeldByXoffIsAFatalWriteFailure)
 {
     Start(3);
+    UseSilenceTimeout();
     // Make sure the worker has set the port up before the line is stopped.
     coSLDCmdList empty;
     RunList(empty);
@@ -416,6 +424,7 @@ TEST_F(Executor, AHangUpBetweenCommandsFailsTheListAtItsPurge)
 TEST_F(Executor, StopDuringAListEndsItCancelledAndEndsTheWorker)
 {
     Start();
+    UseSilenceTimeout();
     WaitingCommand waiting;
     coSLDCmdList list{&waiting};
     ASSERT_EQ(driver.PostCommandList(&list), 0);
@@ -429,6 +438,7 @@ TEST_F(Executor, StopDuringAListEndsItCancelledAndEndsTheWorker)
 TEST_F(Executor, AListPostedWhileOneRunsIsRefused)
 {
     Start();
+    UseSilenceTimeout();
     WaitingCommand waiting;
     coSLDCmdList list{&waiting};
     coSerialLineDriver::ListToken first = 0, second = 0;

@@ -3,6 +3,7 @@
 #include "comm/Serialdriver.h"
 
 #include "PtyPair.h"
+#include "ReplyTimeouts.h"
 #include "Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int ShortTimeout = 50;
 
 // A driver opened on the pty with settings and time-outs applied.
 struct OpenPort {
@@ -31,22 +30,26 @@ struct OpenPort {
     coSerialDriver driver;
 };
 
-// Reads until n bytes arrived (each read waits up to ShortTimeout ms); the bytes read.
+// Reads until n bytes arrived or a read found none; the bytes read.
 std::string ReadBytes(coSerialDriver& driver, size_t n)
 {
     std::string data(n, '\0');
     size_t done = 0;
-    for (int idle = 0; done < n && idle < 100;) {
-        int r = driver.Read(data.data(), static_cast<int>(done), static_cast<int>(n - done), ShortTimeout);
-        if (r > 0)
-            done += static_cast<size_t>(r);
-        else if (r == -seTimeout)
-            ++idle;
-        else
+    while (done < n) {
+        int r = driver.Read(data.data(), static_cast<int>(done), static_cast<int>(n - done), AnswerTimeoutMs);
+        if (r <= 0)
             break;
+        done += static_cast<size_t>(r);
     }
     data.resize(done);
     return data;
+}
+
+// Waits until count bytes written to the master are in the port's receive queue.
+void WaitUntilQueued(coSerialDriver& driver, std::uint32_t count)
+{
+    for (Watchdog watch("bytes reaching the receive queue"); driver.GetCommStat().InQueue < count;)
+        ASSERT_TRUE(driver.ClearErrors());
 }
 
 TEST(SerialDriverSettings, ConstructorDefaultsAreA9600Baud8N1PortWithHardwareHandshake)
@@ -314,7 +317,7 @@ TEST(SerialDriverTransfer, ReadMode1TimesOutWithoutByteAndLaterBytesGoToTheNextR
     PtyPair pty;
     OpenPort port(pty, 1, 1);
     char buffer[16] = {};
-    EXPECT_EQ(port.driver.Read(buffer, 0, 8, ShortTimeout), -seTimeout);
+    EXPECT_EQ(port.driver.Read(buffer, 0, 8, SilenceTimeoutMs), -seTimeout);
     EXPECT_EQ(port.driver.GetErrorCode(), 0);
     EXPECT_TRUE(port.driver.IsReadIdle());
 
@@ -346,9 +349,8 @@ TEST(SerialDriverTransfer, ReadMode2ReturnsAtOnceWithWhatIsBuffered)
     EXPECT_EQ(port.driver.GetErrorCode(), 0);
 
     pty.Write("xyz");
-    // Wait until the bytes are in the receive queue, then a read takes them without waiting.
-    for (Watchdog watch("bytes reaching the receive queue"); port.driver.GetCommStat().InQueue < 3;)
-        ASSERT_TRUE(port.driver.ClearErrors());
+    // Once the bytes are in the receive queue, a read takes them without waiting.
+    WaitUntilQueued(port.driver, 3);
     EXPECT_EQ(port.driver.Read(buffer, 0, 16, 0), 3);
     EXPECT_EQ(std::string(buffer, 3), "xyz");
 }
@@ -359,7 +361,9 @@ TEST(SerialDriverTransfer, ReadMode0WaitsForTheWholeCountAndKeepsAPartOutstandin
     OpenPort port(pty, 1, 0);
     char first[8] = {};
     pty.Write("abc");
-    EXPECT_EQ(port.driver.Read(first, 0, 5, ShortTimeout), -seTimeout);
+    // The read takes the three bytes at once, then times out waiting for the other two.
+    WaitUntilQueued(port.driver, 3);
+    EXPECT_EQ(port.driver.Read(first, 0, 5, SilenceTimeoutMs), -seTimeout);
     // The three bytes are held by the outstanding read, not lost.
     EXPECT_FALSE(port.driver.IsReadIdle());
 
@@ -401,20 +405,20 @@ TEST(SerialDriverTransfer, WriteHeldByXoffTimesOutAndIsCancelled)
     OpenPort port(pty, 3);
     pty.StopOutput();
 
-    EXPECT_EQ(port.driver.Write("HELD", 0, 4, ShortTimeout), -seTimeout);
+    EXPECT_EQ(port.driver.Write("HELD", 0, 4, SilenceTimeoutMs), -seTimeout);
     EXPECT_EQ(port.driver.GetErrorCode(), 0);
     EXPECT_TRUE(port.driver.IsWriteIdle());
 
     // Once the peer sends XON the line works again, and nothing of the cancelled write follows.
     pty.StartOutput();
     for (Watchdog watch("output restarting after XON");;) {
-        int r = port.driver.Write("NEXT", 0, 4, ShortTimeout);
+        int r = port.driver.Write("NEXT", 0, 4, SilenceTimeoutMs);
         if (r == 4)
             break;
         ASSERT_EQ(r, -seTimeout);
     }
     EXPECT_EQ(pty.Read(4), "NEXT");
-    EXPECT_EQ(pty.ReadQuiet(ShortTimeout), "");
+    EXPECT_EQ(pty.ReadQuiet(SilenceTimeoutMs), "");
 }
 
 TEST(SerialDriverTransfer, HangUpIsAReadAndWriteFailure)
@@ -441,13 +445,12 @@ TEST(SerialDriverTransfer, PurgeRxDropsReceivedBytes)
     PtyPair pty;
     OpenPort port(pty, 1, 1);
     pty.Write("stale");
-    for (Watchdog watch("bytes reaching the receive queue"); port.driver.GetCommStat().InQueue < 5;)
-        ASSERT_TRUE(port.driver.ClearErrors());
+    WaitUntilQueued(port.driver, 5);
     EXPECT_EQ(port.driver.PurgeRx(), 0);
     EXPECT_TRUE(port.driver.ClearErrors());
     EXPECT_EQ(port.driver.GetCommStat().InQueue, 0u);
     char buffer[8];
-    EXPECT_EQ(port.driver.Read(buffer, 0, 8, ShortTimeout), -seTimeout);
+    EXPECT_EQ(port.driver.Read(buffer, 0, 8, SilenceTimeoutMs), -seTimeout);
 
     pty.Write("new");
     EXPECT_EQ(ReadBytes(port.driver, 3), "new");
@@ -512,7 +515,7 @@ std::thread StartRunner(EchoRunner& runner, PtyPair& pty, int& result)
     runner.SetPortName(pty.Path().c_str());
     runner.SetHandshake(1);
     runner.SetReadMode(1);
-    runner.SetWaitTime(ShortTimeout);
+    runner.SetWaitTime(SilenceTimeoutMs);
     return std::thread([&runner, &result] { result = runner.Run(); });
 }
 

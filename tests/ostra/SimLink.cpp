@@ -1,5 +1,7 @@
 #include "SimLink.h"
 
+#include "comm/ReplyTimeouts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +32,16 @@ ostrasim::SimulatorConfig SimLink::Config()
     return config;
 }
 
+TModemConnection::sTiming SimLink::Timing()
+{
+    TModemConnection::sTiming timing;
+    timing.SliceMs = SliceMs;
+    timing.SettleMs = 20;
+    timing.WriteTimeoutMs = 1000;
+    timing.KeepAliveReplyMs = AnswerTimeoutMs;
+    return timing;
+}
+
 SimLink::SimLink(ostrasim::SimulatorConfig config_) : config(std::move(config_))
 {
 }
@@ -49,7 +61,7 @@ bool SimLink::Start()
         return false;
     }
     link = std::make_unique<TModemConnection>();
-    link->SetTiming({SliceMs, 20, 1000});
+    link->SetTiming(timing);
     link->Serial.SetPortName(sim->DevicePath().c_str());
     link->AttachProgress(&listener);
     link->Resume();

@@ -28,12 +28,15 @@ private:
 
 class SimLink {
 public:
-    // The link's time slice: also how long it waits for the answer to a keep-alive, which a
-    // loaded machine may delay by more than 100 ms.
+    // The link's time slice: how long it waits for a list, and for a reply line before it looks
+    // for a cancel again.
     static constexpr int SliceMs = 300;
 
     // The unit's simulator with short announcements; faults and unit set by the caller.
     static ostrasim::SimulatorConfig Config();
+    // The link's timing in the tests: short slices and settling, and the answer to a keep-alive
+    // waited for as long as any answer (comm/ReplyTimeouts.h).
+    static TModemConnection::sTiming Timing();
 
     explicit SimLink(ostrasim::SimulatorConfig config = Config());
     ~SimLink();
@@ -65,6 +68,8 @@ public:
     bool LastRequestIs(const std::string& request) const;
 
     coEndRecorder listener;
+    // The timing Start gives the link.
+    TModemConnection::sTiming timing = Timing();
 
 private:
     ostrasim::SimulatorConfig config;

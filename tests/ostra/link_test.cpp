@@ -2,6 +2,7 @@
 #include "SimLink.h"
 
 #include "comm/PtyPair.h"
+#include "comm/ReplyTimeouts.h"
 
 #include "ostra-sim/Faults.h"
 
@@ -237,7 +238,13 @@ TEST(OstraLink, KeepAlivesComeEveryTenthIdleSliceAndAreAnswered)
 
 TEST(OstraLink, AnUnansweredKeepAliveEndsTheLink)
 {
-    SimLink link(WithFaults({"C00=silence"}));
+    ostrasim::SimulatorConfig config = WithFaults({"C00=silence"});
+    // One announcement a second: the link's answer reaches the unit before it announces again, so
+    // no late announcement can stand in for the keep-alive's reply.
+    config.announceMs = 1000;
+    SimLink link(config);
+    // The keep-alive's wait is sat out in full here.
+    link.timing.KeepAliveReplyMs = SilenceTimeoutMs;
     ASSERT_TRUE(link.Connect());
     ASSERT_TRUE(link.WaitUntil([&] { return link.Link().IsFinished(); }, 5 * Link::KeepAliveSlices * SimLink::SliceMs));
     EXPECT_EQ(link.Link().WaitFor(), 0);
@@ -291,7 +298,7 @@ TEST(OstraLink, TheLastCommandOfAConnectionReachesTheUnitWhenTheNextOneStartsAtO
     const std::size_t filler = pty.HoldOutput();
     for (int i = 0; i < kConnections; ++i) {
         Link link;
-        link.SetTiming({SimLink::SliceMs, 20, 1000});
+        link.SetTiming(SimLink::Timing());
         link.Serial.SetPortName(pty.Path().c_str());
         link.SetRestart(true);
         link.Resume();

@@ -1,6 +1,7 @@
 #include "SimLink.h"
 
 #include "comm/LineTestSupport.h"
+#include "comm/ReplyTimeouts.h"
 #include "comm/Watchdog.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ void SimLink::Connect(SimulatorConfig config)
     ASSERT_TRUE(sim->Start(error)) << error;
     tellur = std::make_unique<coTellur>();
     tellur->Driver.SetPortName(sim->DevicePath().c_str());
-    tellur->Driver.SetReplyTimeout(kReplyTimeoutMs);
+    tellur->Driver.SetReplyTimeout(LoggerReplyTimeoutMs);
     tellur->SetTiming(&timing);
     tellur->SetProgress(&listener);
     SwitchAfterEachBaudRequest();

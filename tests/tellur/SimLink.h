@@ -40,10 +40,6 @@ private:
 
 class SimLink : public testing::Test {
 protected:
-    // A silent logger is noticed within a second, and a reply that a busy machine delays by a
-    // few hundred milliseconds is not taken for silence (which would add requests).
-    static constexpr int kReplyTimeoutMs = 1000;
-
     SimLink();
     ~SimLink() override;
 

@@ -90,13 +90,17 @@ TEST_F(Clock, ReplyWithAFieldOutOfRangeIsRefused)
     const std::vector<std::string> anyField = {"-9999999999", "9999999999", "-2147483648", "2147483647",
                                                "-2147483649", "2147483648"};
     for (const auto& f : fields) {
+        // The good reply with this field's value replaced.
+        const auto replyWith = [&](const std::string& value) {
+            std::string reply;
+            for (int field = 0; field < 5; ++field)
+                reply += (field > 0 ? "," : "") + (field == f.field ? value : good[field]);
+            return reply;
+        };
         std::vector<std::string> refused = f.refused;
         refused.insert(refused.end(), anyField.begin(), anyField.end());
         for (const std::string& value : refused) {
-            std::string fieldsOfReply[5] = {good[0], good[1], good[2], good[3], good[4]};
-            fieldsOfReply[f.field] = value;
-            const std::string reply = fieldsOfReply[0] + "," + fieldsOfReply[1] + "," + fieldsOfReply[2] + "," +
-                                      fieldsOfReply[3] + "," + fieldsOfReply[4];
+            const std::string reply = replyWith(value);
             SCOPED_TRACE(reply);
             tellur.Clock.Offset = 12345;
             EXPECT_EQ(Requests(Run(tellur.Clock, {reply, "5,3,2024,14,30"})),
@@ -107,18 +111,15 @@ TEST_F(Clock, ReplyWithAFieldOutOfRangeIsRefused)
             EXPECT_EQ(tellur.Clock.Offset, 12345);
         }
         for (const std::string& value : f.taken) {
-            std::string fieldsOfReply[5] = {good[0], good[1], good[2], good[3], good[4]};
-            fieldsOfReply[f.field] = value;
-            const std::string reply = fieldsOfReply[0] + "," + fieldsOfReply[1] + "," + fieldsOfReply[2] + "," +
-                                      fieldsOfReply[3] + "," + fieldsOfReply[4];
+            const std::string reply = replyWith(value);
             SCOPED_TRACE(reply);
             EXPECT_EQ(Run(tellur.Clock, {reply}).back(), "done");
         }
     }
 }
 
-// The replies the fault was found with: two bytes before the day, then a month or a year that
-// saturates on reading.
+// A reply with control bytes before the day and a month or a year too large for an int (it
+// saturates on reading) is refused: no offset is taken, and the command waits for another reply.
 TEST_F(Clock, ReplyThatSaturatesAFieldIsRefused)
 {
     const std::string prefix("\x07\x00", 2);

@@ -24,6 +24,9 @@
 #include "tellur-sim/Readings.h"
 #include "tellur-sim/Simulator.h"
 
+#include "comm/ReplyTimeouts.h"
+#include "support/SilenceTicks.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -90,6 +93,7 @@ protected:
         config_.logger.readings.assign(readings.begin(), readings.end());
         config_.logger.clockOffset = 90;
         config_.now = [] { return kNow; };
+        dialog_.SetTickSource(std::make_unique<SilenceTicks>([this] { return FaultsOf(sim_); }));
     }
     ~PanelSimTest() override
     {
@@ -108,8 +112,7 @@ protected:
         ASSERT_TRUE(sim_->Start(error)) << error;
         session_ = std::make_unique<coTellur>();
         session_->Driver.SetPortName(sim_->DevicePath().c_str());
-        // Long enough that a reply a busy machine delays is not taken for silence.
-        session_->Driver.SetReplyTimeout(1000);
+        session_->Driver.SetReplyTimeout(LoggerReplyTimeoutMs);
         session_->SetTiming(&timing_);
         session_->SetProgress(&listener_);
         session_->Start();
