@@ -288,7 +288,6 @@ TEST_F(UploadSelection, PickersShowTheirDatesAndTimesWhole)
     }
 }
 
-
 // The pickers take the widths of the language's formats before the dialog is placed: the dialog
 // opens centred over its parent window, not moved or resized after it was placed.
 TEST(UploadSelectionPlace, OpensCentredOverItsParentWithThePickersOfTheLanguage)
